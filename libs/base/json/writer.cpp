@@ -1,0 +1,211 @@
+// JSON text writer and in-memory value builder.
+#include "base/json/writer.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/json/number.hpp"
+
+namespace ostrel::base::json {
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+// Length of the well-formed UTF-8 sequence starting at p, or 0 when it is not well formed.
+std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = p[0];
+  std::size_t n = 0;
+  std::uint32_t min = 0;
+  std::uint32_t cp = 0;
+  if (c < 0x80) {
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    n = 2;
+    min = 0x80;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    min = 0x800;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4;
+    min = 0x10000;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < n) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {
+      return 0;
+    }
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  const auto* run = p;
+  auto flush = [&](const unsigned char* upto) {
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(upto - run));
+  };
+  while (p < end) {
+    unsigned char c = *p;
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      std::size_t n = utf8_sequence(p, end);
+      if (n > 0) {
+        p += n;
+        continue;
+      }
+      flush(p);
+      out += "\xEF\xBF\xBD";
+      ++p;
+      run = p;
+      continue;
+    }
+    flush(p);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
+    }
+    ++p;
+    run = p;
+  }
+  flush(p);
+}
+
+bool TextWriter::i64(std::int64_t v) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  (void)ec;
+  out_.append(buffer, end);
+  return true;
+}
+
+bool TextWriter::u64(std::uint64_t v) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  (void)ec;
+  out_.append(buffer, end);
+  return true;
+}
+
+bool TextWriter::f32(float v) {
+  if (!std::isfinite(v)) {
+    return null_value();
+  }
+  append_f32(out_, v);
+  return true;
+}
+
+bool TextWriter::f64(double v) {
+  if (!std::isfinite(v)) {
+    return null_value();
+  }
+  append_f64(out_, v);
+  return true;
+}
+
+bool TextWriter::string(std::string_view v) {
+  out_ += '"';
+  append_escaped(out_, v);
+  out_ += '"';
+  return true;
+}
+
+bool TextWriter::open(char bracket) {
+  out_ += bracket;
+  has_entries_.push_back(false);
+  return true;
+}
+
+bool TextWriter::close(char bracket) {
+  bool had = has_entries_.back();
+  has_entries_.pop_back();
+  if (indented_ && had) {
+    newline_indent(has_entries_.size());
+  }
+  out_ += bracket;
+  return true;
+}
+
+bool TextWriter::entry() {
+  if (has_entries_.back()) {
+    out_ += ',';
+  } else {
+    has_entries_.back() = true;
+  }
+  if (indented_) {
+    newline_indent(has_entries_.size());
+  }
+  return true;
+}
+
+bool TextWriter::entry_key(std::string_view key) {
+  entry();
+  string(key);
+  out_ += indented_ ? ": " : ":";
+  return true;
+}
+
+void TextWriter::newline_indent(std::size_t level) {
+  out_ += '\n';
+  out_.append(level * 2, ' ');
+}
+
+bool ValueBuilder::f32(float v) {
+  return std::isfinite(v) ? put(static_cast<double>(v)) : put(nullptr);
+}
+
+bool ValueBuilder::f64(double v) { return std::isfinite(v) ? put(v) : put(nullptr); }
+
+bool ValueBuilder::begin_field(std::string_view key) {
+  Value& container = *containers_.back();
+  slots_.push_back(&container[std::string(key)]);
+  return true;
+}
+
+bool ValueBuilder::begin_element() {
+  Value& container = *containers_.back();
+  container.push_back(nullptr);
+  slots_.push_back(&container.back());
+  return true;
+}
+
+}  // namespace ostrel::base::json
