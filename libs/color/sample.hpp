@@ -90,8 +90,7 @@ inline void check_run(std::size_t first, std::size_t count, SampleType type,
 }  // namespace detail
 
 // Sample `index` of `buffer` as a normalised f32 (U8 / 255, U16 / 65535, F32 as stored).
-inline float read_sample(std::span<const std::uint8_t> buffer, SampleType type,
-                         std::size_t index) {
+inline float read_sample(std::span<const std::uint8_t> buffer, SampleType type, std::size_t index) {
   detail::check_run(index, 1, type, buffer.size());
   switch (type) {
     case SampleType::U8:

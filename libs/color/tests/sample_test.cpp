@@ -26,13 +26,20 @@ TEST(SampleCodec, EncodesIntegersWithClampAndRounding) {
     std::vector<std::uint8_t> bytes;
   };
   const Case cases[] = {
-      {SampleType::U8, 0.5f, {128}},          {SampleType::U8, 0.499f, {127}},
-      {SampleType::U8, 1.0f / 255.0f, {1}},   {SampleType::U8, -0.2f, {0}},
-      {SampleType::U8, 7.0f, {255}},          {SampleType::U8, INF, {255}},
-      {SampleType::U8, -INF, {0}},            {SampleType::U8, NAN_F, {0}},
-      {SampleType::U8, -0.0f, {0}},           {SampleType::U16, 0.5f, {0x00, 0x80}},
-      {SampleType::U16, 1.0f, {0xFF, 0xFF}},  {SampleType::U16, NAN_F, {0x00, 0x00}},
-      {SampleType::U16, 2.5f, {0xFF, 0xFF}},  {SampleType::U16, -1.0f, {0x00, 0x00}},
+      {SampleType::U8, 0.5f, {128}},
+      {SampleType::U8, 0.499f, {127}},
+      {SampleType::U8, 1.0f / 255.0f, {1}},
+      {SampleType::U8, -0.2f, {0}},
+      {SampleType::U8, 7.0f, {255}},
+      {SampleType::U8, INF, {255}},
+      {SampleType::U8, -INF, {0}},
+      {SampleType::U8, NAN_F, {0}},
+      {SampleType::U8, -0.0f, {0}},
+      {SampleType::U16, 0.5f, {0x00, 0x80}},
+      {SampleType::U16, 1.0f, {0xFF, 0xFF}},
+      {SampleType::U16, NAN_F, {0x00, 0x00}},
+      {SampleType::U16, 2.5f, {0xFF, 0xFF}},
+      {SampleType::U16, -1.0f, {0x00, 0x00}},
       {SampleType::F32, 1.5f, {0, 0, 0xC0, 0x3F}},
   };
   for (const auto& c : cases) {
@@ -84,8 +91,8 @@ TEST(SampleCodec, EveryIntegerCodeRoundTrips) {
     std::size_t count;
     float divisor;
   };
-  for (const Case& c : {Case{SampleType::U8, u8, 256, 255.0f},
-                        Case{SampleType::U16, u16, 65536, 65535.0f}}) {
+  for (const Case& c :
+       {Case{SampleType::U8, u8, 256, 255.0f}, Case{SampleType::U16, u16, 65536, 65535.0f}}) {
     SCOPED_TRACE(to_string(c.type));
     std::vector<float> bulk(c.count);
     read_samples(c.bytes, c.type, 0, bulk);
