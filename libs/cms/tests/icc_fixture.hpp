@@ -95,7 +95,7 @@ inline Bytes mft2(std::uint8_t in, std::uint8_t out, std::uint8_t grid, std::uin
   be16(b, m);
   for (int c = 0; c < in; ++c) {
     for (int i = 0; i < n; ++i) {
-      be16(b, static_cast<std::uint32_t>(i * 65535 / (n - 1)));
+      be16(b, n > 1 ? static_cast<std::uint32_t>(i * 65535 / (n - 1)) : 0);
     }
   }
   std::size_t entries = out;
@@ -107,7 +107,7 @@ inline Bytes mft2(std::uint8_t in, std::uint8_t out, std::uint8_t grid, std::uin
   }
   for (int c = 0; c < out; ++c) {
     for (int i = 0; i < m; ++i) {
-      be16(b, static_cast<std::uint32_t>(i * 65535 / (m - 1)));
+      be16(b, m > 1 ? static_cast<std::uint32_t>(i * 65535 / (m - 1)) : 0);
     }
   }
   return b;

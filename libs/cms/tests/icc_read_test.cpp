@@ -82,7 +82,7 @@ TEST(IccRead, RefusalsCarryTheirTexts) {
       {"no acsp", Icc{.magic = "abcd"}, "not an ICC profile (missing 'acsp' signature)"},
       {"1025 tags", Icc{.count = 1025}, "invalid ICC profile: 1025 tags"},
       {"tag table past the data", Icc{.count = 2}, "ICC profile is truncated"},
-      {"tag data one byte past the data", Icc{.tags = {{"wtpt", xyz_tag(1, 1, 1), {}, 21}}},
+      {"tag data one byte past the data", Icc{.tags = {{"wtpt", xyz_tag(1, 1, 1), {}, 0, 21}}},
        "ICC profile is truncated"},
       {"wtpt of another type", Icc{.tags = {{"wtpt", xyz_tag(1, 1, 1, "sf32")}}},
        "invalid ICC profile: tag wtpt is not XYZType"},
