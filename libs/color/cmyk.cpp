@@ -29,9 +29,8 @@ struct Cell {
 };
 
 [[noreturn]] void cell_gone() {
-  std::fputs(
-      "ostrel: the CMYK working space of a thread was used while the thread was ending\n",
-      stderr);
+  std::fputs("ostrel: the CMYK working space of a thread was used while the thread was ending\n",
+             stderr);
   std::abort();
 }
 

@@ -157,7 +157,8 @@ decltype(auto) with_cmyk_space(const CmykSpaceRef& space, F&& work) {
   using Result = std::invoke_result_t<F>;
   if constexpr (std::is_reference_v<Result>) {
     // The isolation helper passes values only; a reference travels as a pointer.
-    auto* target = base::isolated([&] { return std::addressof(std::invoke(std::forward<F>(work))); });
+    auto* target =
+        base::isolated([&] { return std::addressof(std::invoke(std::forward<F>(work))); });
     return static_cast<Result>(*target);
   } else {
     return base::isolated([&]() -> Result { return std::invoke(std::forward<F>(work)); });

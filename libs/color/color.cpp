@@ -36,8 +36,7 @@ convert::Rgb Color::to_rgb() const {
     case ColorMode::Cmyk:
       return convert::cmyk_to_rgb({c[0], c[1], c[2], c[3]});
     case ColorMode::Lab:
-      return convert::lab_to_srgb(
-          {100.0f * c[0], 255.0f * c[1] - 128.0f, 255.0f * c[2] - 128.0f});
+      return convert::lab_to_srgb({100.0f * c[0], 255.0f * c[1] - 128.0f, 255.0f * c[2] - 128.0f});
     case ColorMode::Indexed:
     case ColorMode::Rgb:
     case ColorMode::Multichannel:

@@ -30,7 +30,9 @@ struct Color {
   static constexpr Color rgba(float r, float g, float b, float a) {
     return {ColorMode::Rgb, {r, g, b, 0.0f}, a};
   }
-  static constexpr Color gray(float v) { return {ColorMode::Grayscale, {v, 0.0f, 0.0f, 0.0f}, 1.0f}; }
+  static constexpr Color gray(float v) {
+    return {ColorMode::Grayscale, {v, 0.0f, 0.0f, 0.0f}, 1.0f};
+  }
 
   // sRGB (alpha not included). A CMYK colour converts through the calling thread's active CMYK
   // space; a Lab colour comes back clamped to 0..1; others are not clamped.

@@ -21,7 +21,9 @@ constexpr Mat3 XYZ_TO_SRGB = {{{3.133856f, -1.616867f, -0.490615f},
 
 float lab_f(float t) { return t > 0.008856453f ? std::cbrt(t) : t / 0.12841856f + 0.13793103f; }
 
-float lab_f_inverse(float f) { return f > 0.20689656f ? f * f * f : 0.12841856f * (f - 0.13793103f); }
+float lab_f_inverse(float f) {
+  return f > 0.20689656f ? f * f * f : 0.12841856f * (f - 0.13793103f);
+}
 
 float encode_srgb(float v) {
   float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);

@@ -47,7 +47,8 @@ TEST(CmykFormulas, Naive) {
   EXPECT_EQ(rgb_to_cmyk_naive({0.5f, 0.5f, 0.5f}), (Cmyk{0, 0, 0, 0.5f}));
   EXPECT_EQ(rgb_to_cmyk_naive({0.0000005f, 0.0f, 0.0f}), (Cmyk{0, 0, 0, 1}));  // k >= 0.999999
   Cmyk odd = rgb_to_cmyk_naive({0.25f, 0.5f, 1.5f});  // k = -0.5, unclamped
-  EXPECT_EQ(odd, (Cmyk{((1.0f - 0.25f) + 0.5f) / 1.5f, ((1.0f - 0.5f) + 0.5f) / 1.5f, 0.0f, -0.5f}));
+  EXPECT_EQ(odd,
+            (Cmyk{((1.0f - 0.25f) + 0.5f) / 1.5f, ((1.0f - 0.5f) + 0.5f) / 1.5f, 0.0f, -0.5f}));
   EXPECT_EQ(rgb_to_cmyk_naive({NAN_F, 0.5f, 0.25f})[3], 0.5f);  // NaN ignored by the maximum
   EXPECT_EQ(cmyk_to_rgb_naive({0, 0, 0, 1}), (Rgb{0, 0, 0}));
   EXPECT_EQ(cmyk_to_rgb_naive({0.5f, 0.0f, 1.0f, 0.5f}), (Rgb{0.25f, 0.5f, 0.0f}));

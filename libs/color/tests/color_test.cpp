@@ -119,7 +119,8 @@ TEST(Color, JsonForms) {
       {R"(["Rgb",[1,0,0,0]])", "invalid length 2, expected struct Color with 3 elements"},
       {R"(["Rgb",[1,0,0,0],1,2])", "invalid length 4, expected fewer elements in array"},
       {R"("red")", "invalid type: string \"red\", expected struct Color"},
-      {R"({"mode":"Rgb","c":[1,0,0],"alpha":1})", "invalid length 3, expected an array of length 4"},
+      {R"({"mode":"Rgb","c":[1,0,0],"alpha":1})",
+       "invalid length 3, expected an array of length 4"},
       {R"({"mode":"Rgb","c":[1,0,0,null],"alpha":1})", "invalid type: null, expected f32"},
       {R"({"mode":"Rgb","c":[1,0,0,0],"alpha":1,"alpha":1})", "duplicate field `alpha`"},
   };
@@ -153,9 +154,8 @@ constexpr auto json_schema(std::type_identity<Ink>) {
 TEST(Color, ContainersOfColours) {
   GradientStops stops = {{0.0f, Color::rgb(0, 0, 0)}, {0.5f, Color::gray(1.0f)}};
   std::string text = json::to_text(stops).value();
-  EXPECT_EQ(text,
-            R"([[0.0,{"mode":"Rgb","c":[0.0,0.0,0.0,0.0],"alpha":1.0}],)"
-            R"([0.5,{"mode":"Grayscale","c":[1.0,0.0,0.0,0.0],"alpha":1.0}]])");
+  EXPECT_EQ(text, R"([[0.0,{"mode":"Rgb","c":[0.0,0.0,0.0,0.0],"alpha":1.0}],)"
+                  R"([0.5,{"mode":"Grayscale","c":[1.0,0.0,0.0,0.0],"alpha":1.0}]])");
   EXPECT_EQ(json::from_text<GradientStops>(text), stops);
   EXPECT_EQ(json::from_text<GradientStops>("[]"), GradientStops{});
   EXPECT_EQ(json::from_text<GradientStops>(R"([[0.5]])").error().message,
