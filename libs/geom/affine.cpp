@@ -32,8 +32,8 @@ std::optional<Affine> Affine::inverse() const {
 
 std::string to_string(const Affine& a) {
   return fmt::format("Affine {{ m: [{}, {}, {}, {}, {}, {}] }}", float_text(a.m[0]),
-                     float_text(a.m[1]), float_text(a.m[2]), float_text(a.m[3]),
-                     float_text(a.m[4]), float_text(a.m[5]));
+                     float_text(a.m[1]), float_text(a.m[2]), float_text(a.m[3]), float_text(a.m[4]),
+                     float_text(a.m[5]));
 }
 
 std::ostream& operator<<(std::ostream& out, const Affine& a) { return out << to_string(a); }

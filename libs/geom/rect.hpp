@@ -97,9 +97,7 @@ class TileRange {
   constexpr TileRange(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1)
       : c0_(c0), r0_(r0), c1_(c1), r1_(r1) {}
 
-  constexpr Iterator begin() const {
-    return empty() ? end() : Iterator(c0_, r0_, c0_, c1_);
-  }
+  constexpr Iterator begin() const { return empty() ? end() : Iterator(c0_, r0_, c0_, c1_); }
   // One past the last row, at the first column; an empty range begins there too.
   constexpr Iterator end() const {
     return empty() ? Iterator(0, 0, 0, -1) : Iterator(c0_, r1_ + 1, c0_, c1_);

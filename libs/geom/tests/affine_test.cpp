@@ -73,7 +73,8 @@ TEST(Affine, InversionLimits) {
 }
 
 TEST(Affine, Json) {
-  EXPECT_EQ(json::to_text(Affine{{1, 2, 3, 4, 5, 6}}).value(), R"({"m":[1.0,2.0,3.0,4.0,5.0,6.0]})");
+  EXPECT_EQ(json::to_text(Affine{{1, 2, 3, 4, 5, 6}}).value(),
+            R"({"m":[1.0,2.0,3.0,4.0,5.0,6.0]})");
   EXPECT_EQ(json::from_text<Affine>(R"({"other":1,"m":[1,0,0,1,2,3]})").value(),
             Affine::translate(2, 3));
   EXPECT_EQ(json::from_text<Affine>("[[1,0,0,1,2,3]]").value(), Affine::translate(2, 3));

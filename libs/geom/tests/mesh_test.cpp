@@ -180,7 +180,8 @@ TEST(BezierMesh, Json) {
       {R"({"us":[],"us":[],"vs":[],"points":[]})", "duplicate field `us`"},
       {"5", "invalid type: integer `5`, expected struct BezierMesh"},
       {"[[0,1],[0,1]]", "invalid length 2, expected struct BezierMesh with 3 elements"},
-      {R"({"us":[],"vs":[],"points":[[1,2,3]]})", "invalid length 3, expected an array of length 2"},
+      {R"({"us":[],"vs":[],"points":[[1,2,3]]})",
+       "invalid length 3, expected an array of length 2"},
   };
   for (const auto& c : cases) {
     auto r = json::from_text<BezierMesh>(c.text);

@@ -99,8 +99,7 @@ TEST(TileCoord, ContainingAndRect) {
 
 TEST(Rect, TilesGoRowByRow) {
   EXPECT_EQ(tiles_of({0, 0, 257, 1}), (std::vector<TileCoord>{{0, 0}, {1, 0}}));
-  EXPECT_EQ(tiles_of({-1, -1, 1, 1}),
-            (std::vector<TileCoord>{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}));
+  EXPECT_EQ(tiles_of({-1, -1, 1, 1}), (std::vector<TileCoord>{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}));
   EXPECT_EQ((Rect{-1, -1, 1, 1}.tile_count()), 4u);
   EXPECT_EQ(tiles_of({0, 0, 256, 256}), (std::vector<TileCoord>{{0, 0}}));
   // Every piece of the split overlaps the rectangle; the pieces cover it exactly once.

@@ -157,8 +157,8 @@ TEST(CylinderMesh, WorkedExample) {
   EXPECT_NEAR(mesh.us[1], 0.039295, 1e-12);
   EXPECT_EQ(mesh.us[2], 0.5);
   EXPECT_NEAR(mesh.us[3], 0.960705, 1e-12);
-  const Point top[] = {{100, 119.57508}, {186.418, 140.37644}, {300, 140},
-                       {413.582, 140.37644}, {500, 119.57508}};
+  const Point top[] = {
+      {100, 119.57508}, {186.418, 140.37644}, {300, 140}, {413.582, 140.37644}, {500, 119.57508}};
   for (int c = 0; c < 5; ++c) {
     expect_near(mesh.point(4 + c, 0), top[c], 1e-9);
   }

@@ -35,8 +35,8 @@ TEST(WarpStyle, TextsFollowTheVariantName) {
 TEST(WarpStyle, PresetsAndPickingList) {
   for (std::size_t i = 0; i < warp::WARP_STYLE_COUNT; ++i) {
     auto style = static_cast<WarpStyle>(i);
-    bool expected = style != WarpStyle::None && style != WarpStyle::Custom &&
-                    style != WarpStyle::Cylinder;
+    bool expected =
+        style != WarpStyle::None && style != WarpStyle::Custom && style != WarpStyle::Cylinder;
     EXPECT_EQ(warp::is_preset(style), expected) << style;
   }
   auto all = warp::all_warp_styles();

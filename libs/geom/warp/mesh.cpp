@@ -71,8 +71,11 @@ BezierMesh BezierMesh::identity(const std::array<double, 4>& bounds, std::size_t
     vs[i] = static_cast<double>(i) / static_cast<double>(cv);
   }
   auto [x0, y0, x1, y1] = bounds;
-  return fit([&](double u, double v) { return Point{x0 + u * (x1 - x0), y0 + v * (y1 - y0)}; },
-             std::move(us), std::move(vs));
+  return fit(
+      [&](double u, double v) {
+        return Point{x0 + u * (x1 - x0), y0 + v * (y1 - y0)};
+      },
+      std::move(us), std::move(vs));
 }
 
 void BezierMesh::put_fitted_patch(std::size_t a, std::size_t b,

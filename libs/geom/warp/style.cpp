@@ -9,10 +9,10 @@ namespace ostrel::geom::warp {
 namespace {
 
 constexpr std::array<WarpStyle, 17> OFFERED = {
-    WarpStyle::None,       WarpStyle::Custom,   WarpStyle::Arc,        WarpStyle::ArcLower,
-    WarpStyle::ArcUpper,   WarpStyle::Arch,     WarpStyle::Bulge,      WarpStyle::ShellLower,
-    WarpStyle::ShellUpper, WarpStyle::Flag,     WarpStyle::Wave,       WarpStyle::Fish,
-    WarpStyle::Rise,       WarpStyle::Fisheye,  WarpStyle::Inflate,    WarpStyle::Squeeze,
+    WarpStyle::None,       WarpStyle::Custom,  WarpStyle::Arc,     WarpStyle::ArcLower,
+    WarpStyle::ArcUpper,   WarpStyle::Arch,    WarpStyle::Bulge,   WarpStyle::ShellLower,
+    WarpStyle::ShellUpper, WarpStyle::Flag,    WarpStyle::Wave,    WarpStyle::Fish,
+    WarpStyle::Rise,       WarpStyle::Fisheye, WarpStyle::Inflate, WarpStyle::Squeeze,
     WarpStyle::Twist,
 };
 

@@ -43,7 +43,8 @@ class StyleWarp {
   const Grid& grid() const { return grid_; }
 
  private:
-  StyleWarp(const Grid& grid, Point origin, Point size) : grid_(grid), origin_(origin), size_(size) {}
+  StyleWarp(const Grid& grid, Point origin, Point size)
+      : grid_(grid), origin_(origin), size_(size) {}
   Grid grid_;
   Point origin_;
   Point size_;  // width, height

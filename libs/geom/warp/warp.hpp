@@ -18,10 +18,10 @@ namespace ostrel::geom::warp {
 
 struct Warp {
   WarpStyle style = WarpStyle::None;
-  double bend = 0;       // percent, nominally -100..100
-  double h_distort = 0;  // percent
-  double v_distort = 0;  // percent
-  bool vertical = false;  // a preset built along the box's height instead of its width
+  double bend = 0;                 // percent, nominally -100..100
+  double h_distort = 0;            // percent
+  double v_distort = 0;            // percent
+  bool vertical = false;           // a preset built along the box's height instead of its width
   std::array<double, 4> bounds{};  // x0, y0, x1, y1 in document pixels
   std::optional<BezierMesh> mesh;  // the control mesh of a custom or cylinder warp
   std::vector<double> values;      // the seven numbers a cylinder was built from
