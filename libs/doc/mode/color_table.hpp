@@ -15,7 +15,7 @@ namespace ostrel::doc::mode {
 
 struct ColorTable {
   std::vector<std::array<std::uint8_t, 3>> colors;  // red, green, blue per palette index
-  std::optional<std::uint8_t> transparent;           // the index standing for transparency
+  std::optional<std::uint8_t> transparent;          // the index standing for transparency
 
   // The entry as 0..1 floats; black past the end.
   std::array<float, 3> rgb(std::size_t index) const;
@@ -51,19 +51,18 @@ enum class StackMode : std::uint8_t {
 constexpr auto json_schema(std::type_identity<StackMode>) {
   using base::json::enumeration;
   return enumeration<StackMode>(
-      "StackMode",
-      {{StackMode::Entropy, "Entropy", "Entropy", "entropy"},
-       {StackMode::Kurtosis, "Kurtosis", "Kurtosis", "kurtosis"},
-       {StackMode::Maximum, "Maximum", "Maximum", "maximum"},
-       {StackMode::Mean, "Mean", "Mean", "mean"},
-       {StackMode::Median, "Median", "Median", "median"},
-       {StackMode::Minimum, "Minimum", "Minimum", "minimum"},
-       {StackMode::Range, "Range", "Range", "range"},
-       {StackMode::Skewness, "Skewness", "Skewness", "skewness"},
-       {StackMode::StandardDeviation, "StandardDeviation", "Standard Deviation",
-        "standardDeviation"},
-       {StackMode::Summation, "Summation", "Summation", "summation"},
-       {StackMode::Variance, "Variance", "Variance", "variance"}});
+      "StackMode", {{StackMode::Entropy, "Entropy", "Entropy", "entropy"},
+                    {StackMode::Kurtosis, "Kurtosis", "Kurtosis", "kurtosis"},
+                    {StackMode::Maximum, "Maximum", "Maximum", "maximum"},
+                    {StackMode::Mean, "Mean", "Mean", "mean"},
+                    {StackMode::Median, "Median", "Median", "median"},
+                    {StackMode::Minimum, "Minimum", "Minimum", "minimum"},
+                    {StackMode::Range, "Range", "Range", "range"},
+                    {StackMode::Skewness, "Skewness", "Skewness", "skewness"},
+                    {StackMode::StandardDeviation, "StandardDeviation", "Standard Deviation",
+                     "standardDeviation"},
+                    {StackMode::Summation, "Summation", "Summation", "summation"},
+                    {StackMode::Variance, "Variance", "Variance", "variance"}});
 }
 
 constexpr std::string_view id(StackMode mode) { return base::json::code_of(mode); }

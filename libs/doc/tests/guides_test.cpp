@@ -96,8 +96,9 @@ TEST(Guides, WritesAndReadsBack) {
   one.vertical = {3.0};
   one.set_color(true, RED, 3.0);
   auto text = json::to_text(one).value();
-  EXPECT_EQ(text,
-            R"({"horizontal":[10.5],"vertical":[3.0],"colors":[{"vertical":true,"position":3.0,"rgb":[255,0,0]}]})");
+  EXPECT_EQ(
+      text,
+      R"({"horizontal":[10.5],"vertical":[3.0],"colors":[{"vertical":true,"position":3.0,"rgb":[255,0,0]}]})");
   EXPECT_EQ(json::from_text<Guides>(text).value(), one);
 
   Guides nan;

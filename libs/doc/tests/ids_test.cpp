@@ -60,8 +60,8 @@ TEST(Ids, EnsureIdsAboveRaisesButNeverLowers) {
 // and hand out ids that existing layers already carry: such ids are refused, not kept.
 TEST(Ids, IdsTooLargeToKeepAreRefused) {
   auto before = ostrel::doc::peek_next_id();
-  for (std::uint64_t n : {std::numeric_limits<std::uint64_t>::max(),
-                          ostrel::doc::MAX_KEPT_ID + 1}) {
+  for (std::uint64_t n :
+       {std::numeric_limits<std::uint64_t>::max(), ostrel::doc::MAX_KEPT_ID + 1}) {
     auto result = ostrel::doc::ensure_ids_above(n);
     ASSERT_FALSE(result.has_value()) << n;
     EXPECT_EQ(result.error().message, "id " + std::to_string(n) + " is too large to keep");

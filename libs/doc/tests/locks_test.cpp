@@ -52,20 +52,21 @@ TEST(Locks, UnionIsFlagwiseOr) {
 TEST(Locks, JsonForm) {
   Locks locks;
   locks.position = true;
-  EXPECT_EQ(json::to_text(locks).value(),
-            R"({"transparency":false,"pixels":false,"position":true,"artboard":false,"all":false})");
-  EXPECT_EQ(json::from_text<Locks>(
-                R"({"all":true,"pixels":false,"x":1,"artboard":false,"position":true,"transparency":false})")
-                .value(),
-            (Locks{false, false, true, false, true}));
-  EXPECT_EQ(json::from_text<Locks>("[true,false,false,false,true]").value(),
-            (Locks{true, false, false, false, true}));
+  EXPECT_EQ(
+      json::to_text(locks).value(),
+      R"({"transparency":false,"pixels":false,"position":true,"artboard":false,"all":false})");
   EXPECT_EQ(
       json::from_text<Locks>(
-          R"({"transparency":false,"pixels":false,"position":true,"artboard":false})")
-          .error()
-          .message,
-      "missing field `all`");
+          R"({"all":true,"pixels":false,"x":1,"artboard":false,"position":true,"transparency":false})")
+          .value(),
+      (Locks{false, false, true, false, true}));
+  EXPECT_EQ(json::from_text<Locks>("[true,false,false,false,true]").value(),
+            (Locks{true, false, false, false, true}));
+  EXPECT_EQ(json::from_text<Locks>(
+                R"({"transparency":false,"pixels":false,"position":true,"artboard":false})")
+                .error()
+                .message,
+            "missing field `all`");
   EXPECT_EQ(json::from_text<Locks>("[true]").error().message,
             "invalid length 1, expected struct Locks with 5 elements");
   EXPECT_EQ(json::from_text<Locks>("3").error().message,

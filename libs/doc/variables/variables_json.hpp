@@ -103,8 +103,7 @@ bool Codec<ostrel::doc::variables::DataValue>::save(S& sink, const DataValue& va
   using namespace ostrel::doc::variables;
   if (!(sink.begin_record("DataValue") && sink.begin_field("variable") &&
         sink.string(value.variable) && sink.end_field() && sink.begin_field("kind") &&
-        sink.string(KINDS[value.value.index()]) && sink.end_field() &&
-        sink.begin_field("value"))) {
+        sink.string(KINDS[value.value.index()]) && sink.end_field() && sink.begin_field("value"))) {
     return false;
   }
   bool ok = std::visit(

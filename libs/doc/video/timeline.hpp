@@ -38,11 +38,10 @@ struct Timeline {
 
 constexpr auto json_schema(std::type_identity<Timeline>) {
   using namespace base::json;
-  return record<Timeline>("Timeline", field("fps", &Timeline::fps),
-                          field("duration", &Timeline::duration),
-                          field("current", &Timeline::current),
-                          field("work_start", &Timeline::work_start).or_default(),
-                          field("work_end", &Timeline::work_end));
+  return record<Timeline>(
+      "Timeline", field("fps", &Timeline::fps), field("duration", &Timeline::duration),
+      field("current", &Timeline::current), field("work_start", &Timeline::work_start).or_default(),
+      field("work_end", &Timeline::work_end));
 }
 
 struct Blank {

@@ -18,11 +18,9 @@ TEST(ColorTable, Nearest) {
     std::size_t index;
   };
   const Case cases[] = {
-      {{1.0f, 0.0f, 0.0f}, 0},
-      {{0.6f, 0.0f, 0.4f}, 0},
+      {{1.0f, 0.0f, 0.0f}, 0}, {{0.6f, 0.0f, 0.4f}, 0},
       {{0.5f, 0.0f, 0.5f}, 0},  // equally near entries 0 and 1: the first wins
-      {{0.0f, 0.0f, 0.9f}, 1},
-      {{std::nanf(""), 0.0f, 1.0f}, 0},
+      {{0.0f, 0.0f, 0.9f}, 1}, {{std::nanf(""), 0.0f, 1.0f}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table.nearest(c.color), c.index) << c.color[0] << " " << c.color[2];

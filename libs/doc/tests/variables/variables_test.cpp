@@ -48,8 +48,8 @@ TEST(Variables, DefaultRecordForms) {
 
 TEST(Variables, RoundTrip) {
   Variables v;
-  v.defs = {{"photo", ostrel::doc::LayerId{9}, PixelReplacement{PixelMethod::AsIs,
-                                                                PixelAlign::BottomRight, true}},
+  v.defs = {{"photo", ostrel::doc::LayerId{9},
+             PixelReplacement{PixelMethod::AsIs, PixelAlign::BottomRight, true}},
             {"shown", ostrel::doc::LayerId{3}, Visibility{}}};
   v.data_sets = {{"One",
                   {{"shown", VisibilityValue{true}},
@@ -73,8 +73,7 @@ TEST(VarKind, ReadingForms) {
             VarKind(Visibility{}));
   EXPECT_EQ(json::from_text<VarKind>(R"(["pixelReplacement","fill"])").value(),
             VarKind(PixelReplacement{PixelMethod::Fill, PixelAlign::Center, false}));
-  EXPECT_EQ(json::from_text<VarKind>(R"(["textReplacement"])").value(),
-            VarKind(TextReplacement{}));
+  EXPECT_EQ(json::from_text<VarKind>(R"(["textReplacement"])").value(), VarKind(TextReplacement{}));
 
   EXPECT_EQ(error_of<VarKind>(R"({"method":"fit"})"), "missing field `type`");
   EXPECT_EQ(error_of<VarKind>(R"({"type":"hidden"})"),
@@ -82,8 +81,9 @@ TEST(VarKind, ReadingForms) {
             "`pixelReplacement`");
   EXPECT_EQ(error_of<VarKind>(R"({"type":1})"),
             "invalid type: integer `1`, expected variant identifier");
-  EXPECT_EQ(error_of<VarKind>("3"), "invalid type: integer `3`, expected internally tagged enum "
-                                    "VarKind");
+  EXPECT_EQ(error_of<VarKind>("3"),
+            "invalid type: integer `3`, expected internally tagged enum "
+            "VarKind");
   EXPECT_EQ(error_of<VarKind>(R"({"type":"pixelReplacement","method":"Fit"})"),
             "unknown variant `Fit`, expected one of `fit`, `fill`, `asIs`, `conform`");
   EXPECT_EQ(error_of<VarKind>(R"({"type":"pixelReplacement","align":7})"),
@@ -119,8 +119,7 @@ TEST(Variables, RecordRefusals) {
   EXPECT_EQ(error_of<DataSet>("[]"), "invalid length 0, expected struct DataSet with 2 elements");
   EXPECT_EQ(error_of<VariableDef>(R"({"name":"a","kind":{"type":"visibility"}})"),
             "missing field `layer`");
-  EXPECT_EQ(error_of<Variables>(R"({"active":-1})"),
-            "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(error_of<Variables>(R"({"active":-1})"), "invalid value: integer `-1`, expected u64");
   EXPECT_EQ(error_of<Variables>(R"({"active":1.5})"),
             "invalid type: floating point `1.5`, expected u64");
   EXPECT_EQ(error_of<Variables>("\"x\""), "invalid type: string \"x\", expected struct Variables");
