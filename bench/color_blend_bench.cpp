@@ -105,8 +105,10 @@ void BM_BlendRgb(benchmark::State& state, BlendMode mode, Range range) {
 
 }  // namespace
 
-#define COMPOSITE(mode) \
-  BENCHMARK_CAPTURE(BM_Composite, mode, BlendMode::mode)->UseRealTime()->Unit(benchmark::kMillisecond)
+#define COMPOSITE(mode)                                  \
+  BENCHMARK_CAPTURE(BM_Composite, mode, BlendMode::mode) \
+      ->UseRealTime()                                    \
+      ->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_Lerp)->UseRealTime()->Unit(benchmark::kMillisecond);
 COMPOSITE(Normal);
@@ -149,7 +151,6 @@ OSTREL_RATIO("Luminosity / lerp", "BM_Composite/Luminosity", "BM_Lerp", 6.0);
 OSTREL_RATIO("HDR Multiply / plain", "BM_BlendRgb/MultiplyHdr", "BM_BlendRgb/Multiply", 1.1);
 OSTREL_RATIO("HDR Linear Dodge / plain", "BM_BlendRgb/LinearDodgeHdr", "BM_BlendRgb/LinearDodge",
              1.1);
-OSTREL_RATIO("HDR Luminosity / plain", "BM_BlendRgb/LuminosityHdr", "BM_BlendRgb/Luminosity",
-             1.1);
+OSTREL_RATIO("HDR Luminosity / plain", "BM_BlendRgb/LuminosityHdr", "BM_BlendRgb/Luminosity", 1.1);
 
 OSTREL_BENCH_MAIN();

@@ -96,7 +96,7 @@ OSTREL_RATIO("read U16 samples / memcpy of the floats", "BM_ReadU16", "BM_Memcpy
 OSTREL_RATIO("read F32 samples / memcpy", "BM_ReadF32", "BM_MemcpyDecodedSize", 1.05);
 OSTREL_RATIO("read U8 samples / memcpy of the floats (info)", "BM_ReadU8", "BM_MemcpyDecodedSize",
              100.0);
-OSTREL_RATIO("read U16 samples / memcpy of the U16 bytes (info)", "BM_ReadU16",
-             "BM_MemcpyU16Bytes", 100.0);
+OSTREL_RATIO("read U16 samples / memcpy of the U16 bytes (info)", "BM_ReadU16", "BM_MemcpyU16Bytes",
+             100.0);
 
 OSTREL_BENCH_MAIN();

@@ -22,7 +22,9 @@ float channel(BlendMode mode, float cb, float cs, float u);
 // Whole colours: the six non-separable modes clip at u, separable modes blend each channel with
 // upper bound 1 whatever u is.
 Rgb blend_rgb_within(BlendMode mode, Rgb cb, Rgb cs, float u);
-inline Rgb blend_rgb(BlendMode mode, Rgb cb, Rgb cs) { return blend_rgb_within(mode, cb, cs, 1.0f); }
+inline Rgb blend_rgb(BlendMode mode, Rgb cb, Rgb cs) {
+  return blend_rgb_within(mode, cb, cs, 1.0f);
+}
 
 // High-dynamic-range blending: the upper bound is the largest finite f32 for every mode.
 Rgb blend_rgb_hdr(BlendMode mode, Rgb cb, Rgb cs);

@@ -20,7 +20,8 @@ inline decltype(auto) with_mode(BlendMode mode, F&& f) {
     return std::array<Fn, BLEND_MODE_COUNT>{[](F& g) -> decltype(auto) {
       return g(std::integral_constant<BlendMode, static_cast<BlendMode>(I)>{});
     }...};
-  }(std::make_index_sequence<BLEND_MODE_COUNT>{});
+  }
+  (std::make_index_sequence<BLEND_MODE_COUNT>{});
   auto index = static_cast<std::size_t>(mode);
   return TABLE[index < BLEND_MODE_COUNT ? index : static_cast<std::size_t>(BlendMode::Normal)](f);
 }

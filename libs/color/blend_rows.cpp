@@ -46,7 +46,8 @@ struct Planes {
 };
 
 template <BlendMode M, bool Atop>
-OSTREL_VECTOR_CLONES void composite_loop(const float* b, const float* s, float opacity, float* out, std::size_t n) {
+OSTREL_VECTOR_CLONES void composite_loop(const float* b, const float* s, float opacity, float* out,
+                                         std::size_t n) {
   Planes<4> pb;
   Planes<4> ps;
   Planes<4> po;
@@ -57,8 +58,8 @@ OSTREL_VECTOR_CLONES void composite_loop(const float* b, const float* s, float o
     for (std::size_t i = 0; i < m; ++i) {
       Rgba bb = {pb.p[0][i], pb.p[1][i], pb.p[2][i], pb.p[3][i]};
       Rgba ss = {ps.p[0][i], ps.p[1][i], ps.p[2][i], ps.p[3][i]};
-      Rgba r = Atop ? kernel::composite_atop<M>(bb, ss, opacity)
-                    : kernel::composite<M>(bb, ss, opacity);
+      Rgba r =
+          Atop ? kernel::composite_atop<M>(bb, ss, opacity) : kernel::composite<M>(bb, ss, opacity);
       po.p[0][i] = r[0];
       po.p[1][i] = r[1];
       po.p[2][i] = r[2];
@@ -97,7 +98,8 @@ void composite_row(BlendMode mode, std::span<const float> backdrop, std::span<co
   assert(backdrop.size() >= out.size() && source.size() >= out.size());
   std::size_t n = out.size() / 4;
   with_mode(mode, [&](auto m) {
-    composite_loop<decltype(m)::value, false>(backdrop.data(), source.data(), opacity, out.data(), n);
+    composite_loop<decltype(m)::value, false>(backdrop.data(), source.data(), opacity, out.data(),
+                                              n);
   });
 }
 

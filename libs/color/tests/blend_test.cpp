@@ -105,7 +105,7 @@ TEST(BlendFormulas, ChannelEdges) {
       {M::HardMix, 0.5f, 0.5f, 1.0f},
       {M::HardMix, 0.9999f, 0.0f, 1.0f},  // the backdrop threshold comes before Cs <= 0
       {M::HardMix, 0.0001f, 1.0f, 0.0f},  // the backdrop threshold comes before Cs >= 1
-      {M::HardMix, NAN_F, 0.75f, 1.0f},  // min(1, NaN) ignores the NaN quotient: v = 1
+      {M::HardMix, NAN_F, 0.75f, 1.0f},   // min(1, NaN) ignores the NaN quotient: v = 1
       {M::Xor, 1.0f, 0.5f, 127.0f / 255.0f},
       {M::Xor, 2.0f, 0.5f, 127.0f / 255.0f},
       {M::Xor, -3.0f, 0.25f, 64.0f / 255.0f},
@@ -166,7 +166,8 @@ TEST(BlendFormulas, WholeColourModes) {
       // set_sat(cb, 1) = (0.5, 0, 1), shifted by 0.12 to (0.62, 0.12, 1.12), then clipped at 1:
       // 0.38 + 0.62 (c - 0.38) / 0.74.
       {M::Saturation, {0.58108108f, 0.16216216f, 1.0f}},
-      // cs shifted by -0.215 to (0.785, 0.285, -0.215), then lifted: 0.38 + 0.38 (c - 0.38) / 0.595.
+      // cs shifted by -0.215 to (0.785, 0.285, -0.215), then lifted: 0.38 + 0.38 (c - 0.38) /
+      // 0.595.
       {M::Color, {0.63865546f, 0.31932773f, 0.0f}},
       {M::Luminosity, {0.715f, 0.465f, 0.965f}},
   };
@@ -203,7 +204,8 @@ TEST(BlendFormulas, LuminosityAndSaturationOperations) {
   EXPECT_EQ(set_sat({0.5f, 0.5f, 0.5f}, 0.7f), (Rgb{0.0f, 0.0f, 0.0f}));
   // Equal top channels: the later one (B) is the maximum, G the middle.
   EXPECT_EQ(set_sat({0.2f, 0.8f, 0.8f}, 0.4f), (Rgb{0.0f, 0.4f, 0.4f}));
-  EXPECT_EQ(set_sat({0.2f, 0.6f, 1.0f}, 0.5f), (Rgb{0.0f, (0.5f * (0.6f - 0.2f)) / (1.0f - 0.2f), 0.5f}));
+  EXPECT_EQ(set_sat({0.2f, 0.6f, 1.0f}, 0.5f),
+            (Rgb{0.0f, (0.5f * (0.6f - 0.2f)) / (1.0f - 0.2f), 0.5f}));
   EXPECT_EQ(set_sat({1.0f, 0.25f, 0.5f}, 1.0f), (Rgb{1.0f, 0.0f, 0.25f / 0.75f}));
 }
 
