@@ -159,10 +159,20 @@ bool save_fields(S& sink, const RecordSchema<T, Fs...>& schema, const T& value) 
       schema.fields);
 }
 
+// An absent key: an optional member becomes empty, a defaulted one takes the value it has in a
+// default-constructed record (also when `out` is a nested member that held other values before).
+// `fresh` holds that record once one is needed.
 template <class T, class F>
-void leave_absent(const F& fd, T& out) {
+void leave_absent(const F& fd, T& out, std::optional<T>& fresh) {
   if constexpr (is_optional_v<std::remove_cvref_t<decltype(out.*(fd.member))>>) {
     (out.*(fd.member)).reset();
+  } else if constexpr (std::is_default_constructible_v<T>) {
+    if (fd.presence == Presence::Defaulted) {
+      if (!fresh) {
+        fresh.emplace();
+      }
+      out.*(fd.member) = (*fresh).*(fd.member);
+    }
   }
 }
 
@@ -204,6 +214,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
     return {};
   }
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -215,7 +226,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
         status = std::unexpected(missing_field(fd.key));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -235,6 +246,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
   }
   std::size_t length = json.size();
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -247,7 +259,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
         status = std::unexpected(invalid_length(length, struct_with_elements(schema.name, n)));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
