@@ -486,6 +486,7 @@ bool save(S& sink, const T& value) {
     }
     return sink.end_list();
   } else if constexpr (detail::is_pair_v<T>) {
+    // A pair is a two-element array: first, then second.
     return sink.begin_list(2) && sink.begin_element() && json::save(sink, value.first) &&
            sink.end_element() && sink.begin_element() && json::save(sink, value.second) &&
            sink.end_element() && sink.end_list();
@@ -575,8 +576,11 @@ Status read(const J& json, T& out) {
     if (!json.is_array()) {
       return std::unexpected(invalid_type(describe(json), expected()));
     }
-    if (json.size() != n) {
+    if (json.size() < n) {
       return std::unexpected(invalid_length(json.size(), expected()));
+    }
+    if (json.size() > n) {
+      return std::unexpected(invalid_length(json.size(), "fewer elements in array"));
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (auto status = json::read(json[i], out[i]); !status) {
@@ -589,11 +593,8 @@ Status read(const J& json, T& out) {
     if (!json.is_array()) {
       return std::unexpected(invalid_type(describe(json), expected));
     }
-    if (json.size() < 2) {
+    if (json.size() != 2) {
       return std::unexpected(invalid_length(json.size(), expected));
-    }
-    if (json.size() > 2) {
-      return std::unexpected(invalid_length(json.size(), "fewer elements in array"));
     }
     if (auto status = json::read(json[0], out.first); !status) {
       return status;

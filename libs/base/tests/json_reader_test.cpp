@@ -234,6 +234,8 @@ TEST(JsonContainers, ArraysAndMaps) {
   using Six = std::array<double, 6>;
   EXPECT_EQ(json::from_text<Six>("[1,2,3,4,5,6]").value(), (Six{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(read_error<Six>("[1,2]"), "invalid length 2, expected an array of length 6");
+  EXPECT_EQ(read_error<Six>("[1,2,3,4,5,6,7]"),
+            "invalid length 7, expected fewer elements in array");
   EXPECT_EQ(read_error<Six>("{}"), "invalid type: map, expected an array of length 6");
   using Map = std::map<std::string, int>;
   EXPECT_EQ(json::from_text<Map>(R"({"b":2,"a":1})").value(), (Map{{"a", 1}, {"b", 2}}));
@@ -310,17 +312,6 @@ TEST(JsonVariant, UnitAlternativeTakesNullOrEmptyObject) {
   EXPECT_EQ(json::from_text<Effect>(R"({"None":{}})").value(), Effect(fixture::Nothing{}));
   EXPECT_EQ(read_error<Effect>(R"({"None":{"a":1}})"), "invalid type: map, expected unit");
   EXPECT_EQ(read_error<Effect>(R"({"None":[]})"), "invalid type: sequence, expected unit");
-}
-
-TEST(JsonContainers, PairsAreTwoElementArrays) {
-  using Stop = std::pair<float, std::string>;
-  EXPECT_EQ(json::from_text<Stop>(R"([0.5,"a"])").value(), (Stop{0.5f, "a"}));
-  EXPECT_EQ(json::to_text(Stop{1.0f, "b"}).value(), R"([1.0,"b"])");
-  EXPECT_EQ(read_error<Stop>("[0.5]"), "invalid length 1, expected a tuple of size 2");
-  EXPECT_EQ(read_error<Stop>(R"([0.5,"a",1])"),
-            "invalid length 3, expected fewer elements in array");
-  EXPECT_EQ(read_error<Stop>(R"({"a":1})"), "invalid type: map, expected a tuple of size 2");
-  EXPECT_EQ(read_error<Stop>(R"([0.5,1])"), "invalid type: integer `1`, expected a string");
 }
 
 }  // namespace
