@@ -62,6 +62,11 @@ template <class U, std::size_t N>
 inline constexpr bool is_std_array_v<std::array<U, N>> = true;
 
 template <class T>
+inline constexpr bool is_pair_v = false;
+template <class A, class B>
+inline constexpr bool is_pair_v<std::pair<A, B>> = true;
+
+template <class T>
 inline constexpr bool is_string_map_v = false;
 template <class U, class C, class A>
 inline constexpr bool is_string_map_v<std::map<std::string, U, C, A>> = true;
@@ -422,6 +427,11 @@ bool save(S& sink, const T& value) {
       }
     }
     return sink.end_list();
+  } else if constexpr (detail::is_pair_v<T>) {
+    // A pair is a two-element array: first, then second.
+    return sink.begin_list(2) && sink.begin_element() && json::save(sink, value.first) &&
+           sink.end_element() && sink.begin_element() && json::save(sink, value.second) &&
+           sink.end_element() && sink.end_list();
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!sink.begin_map(value.size())) {
       return false;
@@ -517,6 +527,18 @@ Status read(const J& json, T& out) {
       }
     }
     return {};
+  } else if constexpr (detail::is_pair_v<T>) {
+    constexpr std::string_view expected = "a tuple of size 2";
+    if (!json.is_array()) {
+      return std::unexpected(invalid_type(describe(json), expected));
+    }
+    if (json.size() != 2) {
+      return std::unexpected(invalid_length(json.size(), expected));
+    }
+    if (auto status = json::read(json[0], out.first); !status) {
+      return status;
+    }
+    return json::read(json[1], out.second);
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!json.is_object()) {
       return std::unexpected(invalid_type(describe(json), "a map"));
