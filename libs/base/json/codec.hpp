@@ -576,11 +576,8 @@ Status read(const J& json, T& out) {
     if (!json.is_array()) {
       return std::unexpected(invalid_type(describe(json), expected()));
     }
-    if (json.size() < n) {
+    if (json.size() != n) {
       return std::unexpected(invalid_length(json.size(), expected()));
-    }
-    if (json.size() > n) {
-      return std::unexpected(invalid_length(json.size(), "fewer elements in array"));
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (auto status = json::read(json[i], out[i]); !status) {

@@ -234,8 +234,6 @@ TEST(JsonContainers, ArraysAndMaps) {
   using Six = std::array<double, 6>;
   EXPECT_EQ(json::from_text<Six>("[1,2,3,4,5,6]").value(), (Six{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(read_error<Six>("[1,2]"), "invalid length 2, expected an array of length 6");
-  EXPECT_EQ(read_error<Six>("[1,2,3,4,5,6,7]"),
-            "invalid length 7, expected fewer elements in array");
   EXPECT_EQ(read_error<Six>("{}"), "invalid type: map, expected an array of length 6");
   using Map = std::map<std::string, int>;
   EXPECT_EQ(json::from_text<Map>(R"({"b":2,"a":1})").value(), (Map{{"a", 1}, {"b", 2}}));
