@@ -336,7 +336,8 @@ TEST(JsonVariant, InlineFieldsAreAStructVariant) {
       {R"("Curve")", "invalid type: unit variant, expected struct variant"},
       {R"("Box")", "invalid type: unit variant, expected newtype variant"},
       {R"({"Curve":7})", "invalid type: integer `7`, expected struct variant"},
-      {R"({"Curve":["A"]})", "invalid length 1, expected struct variant Shape::Curve with 3 elements"},
+      {R"({"Curve":["A"]})",
+       "invalid length 1, expected struct variant Shape::Curve with 3 elements"},
       {R"({"Box":7})", "invalid type: integer `7`, expected struct Box"},
   };
   for (const auto& c : cases) {
