@@ -62,6 +62,11 @@ template <class U, std::size_t N>
 inline constexpr bool is_std_array_v<std::array<U, N>> = true;
 
 template <class T>
+inline constexpr bool is_pair_v = false;
+template <class A, class B>
+inline constexpr bool is_pair_v<std::pair<A, B>> = true;
+
+template <class T>
 inline constexpr bool is_string_map_v = false;
 template <class U, class C, class A>
 inline constexpr bool is_string_map_v<std::map<std::string, U, C, A>> = true;
@@ -182,10 +187,20 @@ bool save_fields(S& sink, const RecordSchema<T, Fs...>& schema, const T& value) 
       schema.fields);
 }
 
+// An absent key: an optional member becomes empty, a defaulted one takes the value it has in a
+// default-constructed record (also when `out` is a nested member that held other values before).
+// `fresh` holds that record once one is needed.
 template <class T, class F>
-void leave_absent(const F& fd, T& out) {
+void leave_absent(const F& fd, T& out, std::optional<T>& fresh) {
   if constexpr (is_optional_v<std::remove_cvref_t<decltype(out.*(fd.member))>>) {
     (out.*(fd.member)).reset();
+  } else if constexpr (std::is_default_constructible_v<T>) {
+    if (fd.presence == Presence::Defaulted) {
+      if (!fresh) {
+        fresh.emplace();
+      }
+      out.*(fd.member) = (*fresh).*(fd.member);
+    }
   }
 }
 
@@ -227,6 +242,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
     return {};
   }
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -238,7 +254,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
         status = std::unexpected(missing_field(fd.key));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -258,6 +274,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
   }
   std::size_t length = json.size();
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -271,7 +288,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
         status = std::unexpected(invalid_length(i, record_length_expectation(schema)));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -444,6 +461,11 @@ bool save(S& sink, const T& value) {
       }
     }
     return sink.end_list();
+  } else if constexpr (detail::is_pair_v<T>) {
+    // A pair is a two-element array: first, then second.
+    return sink.begin_list(2) && sink.begin_element() && json::save(sink, value.first) &&
+           sink.end_element() && sink.begin_element() && json::save(sink, value.second) &&
+           sink.end_element() && sink.end_list();
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!sink.begin_map(value.size())) {
       return false;
@@ -546,6 +568,18 @@ Status read(const J& json, T& out) {
       }
     }
     return {};
+  } else if constexpr (detail::is_pair_v<T>) {
+    constexpr std::string_view expected = "a tuple of size 2";
+    if (!json.is_array()) {
+      return std::unexpected(invalid_type(describe(json), expected));
+    }
+    if (json.size() != 2) {
+      return std::unexpected(invalid_length(json.size(), expected));
+    }
+    if (auto status = json::read(json[0], out.first); !status) {
+      return status;
+    }
+    return json::read(json[1], out.second);
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!json.is_object()) {
       return std::unexpected(invalid_type(describe(json), "a map"));
