@@ -87,6 +87,6 @@ BENCHMARK(BM_BlendRangeWeights)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendRangeWeightsStep)->Unit(benchmark::kMillisecond);
 OSTREL_RATIO("BlendRange::weights, 16M values vs multiply-add", "BM_BlendRangeWeights",
              "BM_MultiplyAdd", 2.0);
-OSTREL_RATIO("BlendRange::weights (steps), 16M values vs multiply-add",
-             "BM_BlendRangeWeightsStep", "BM_MultiplyAdd", 2.0);
+OSTREL_RATIO("BlendRange::weights (steps), 16M values vs multiply-add", "BM_BlendRangeWeightsStep",
+             "BM_MultiplyAdd", 2.0);
 OSTREL_BENCH_MAIN();

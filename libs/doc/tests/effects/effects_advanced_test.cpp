@@ -19,9 +19,9 @@ TEST(Knockout, NamesAndPsdValues) {
     std::optional<Knockout> knockout;
   };
   const Case cases[] = {
-      {"deep", Knockout::Deep},   {"Deep", Knockout::Deep},  {"DEEP", Knockout::Deep},
+      {"deep", Knockout::Deep},       {"Deep", Knockout::Deep}, {"DEEP", Knockout::Deep},
       {"sHaLLow", Knockout::Shallow}, {"none", Knockout::None}, {" deep", std::nullopt},
-      {"deep ", std::nullopt},    {"", std::nullopt},        {"dëep", std::nullopt},
+      {"deep ", std::nullopt},        {"", std::nullopt},       {"dëep", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(advanced::knockout_from_name(c.text), c.knockout) << c.text;

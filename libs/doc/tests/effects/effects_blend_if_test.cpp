@@ -132,11 +132,9 @@ TEST(BlendIf, ReaderRefusals) {
   const Case cases[] = {
       {R"({"black":[0,0]})", "missing field `white`"},
       {R"({"black":[0],"white":[255,255]})", "invalid length 1, expected an array of length 2"},
-      {R"({"black":[0,0,0],"white":[255,255]})",
-       "invalid length 3, expected an array of length 2"},
+      {R"({"black":[0,0,0],"white":[255,255]})", "invalid length 3, expected an array of length 2"},
       {R"({"black":[0,256],"white":[255,255]})", "invalid value: integer `256`, expected u8"},
-      {R"({"black":[0,1.5],"white":[255,255]})",
-       "invalid type: floating point `1.5`, expected u8"},
+      {R"({"black":[0,1.5],"white":[255,255]})", "invalid type: floating point `1.5`, expected u8"},
       {R"({"black":[0,0],"white":[255,255],"black":[1,1]})", "duplicate field `black`"},
       {R"([[0,0]])", "invalid length 1, expected struct BlendRange with 2 elements"},
   };
@@ -170,9 +168,12 @@ TEST(BlendRange, RowOfWeightsMatchesOneByOne) {
     values.push_back(static_cast<float>(i) / 10.0f);
   }
   values.insert(values.end(), {NAN, INFINITY, -INFINITY, 99.9f, 200.1f, 127.5f});
-  const BlendRange ranges[] = {BlendRange{},           range(50, 100, 200, 250),
-                               range(100, 100, 200, 200), range(120, 80, 240, 180),
-                               range(0, 255, 0, 255),   range(255, 255, 0, 0)};
+  const BlendRange ranges[] = {BlendRange{},
+                               range(50, 100, 200, 250),
+                               range(100, 100, 200, 200),
+                               range(120, 80, 240, 180),
+                               range(0, 255, 0, 255),
+                               range(255, 255, 0, 0)};
   for (const auto& r : ranges) {
     // Every length up to the vector width, so the tail is taken both ways.
     for (std::size_t n : {values.size(), values.size() - 1, std::size_t{3}, std::size_t{0}}) {

@@ -22,17 +22,14 @@ TEST(LightOffset, RoundsEachComponentHalfAwayFromZero) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {90, 5, {0, 5}},     // light from above casts straight down
-      {0, 5, {-5, 0}},     // light from the right casts to the left
-      {180, 5, {5, 0}},
-      {30, 10, {-9, 5}},   // -8.66 and 5.0
-      {135, 5, {4, 4}},    // 3.54 each way
-      {90, 10, {0, 10}},
-      {120, 0, {0, 0}},
+      {90, 5, {0, 5}},                          // light from above casts straight down
+      {0, 5, {-5, 0}},                          // light from the right casts to the left
+      {180, 5, {5, 0}},     {30, 10, {-9, 5}},  // -8.66 and 5.0
+      {135, 5, {4, 4}},                         // 3.54 each way
+      {90, 10, {0, 10}},    {120, 0, {0, 0}},
       {-90, 2.5f, {0, -3}},  // -2.5 rounds away from zero
       {0, inf, {0, 0}},      // -inf * 1 is not finite
-      {0, NAN, {0, 0}},
-      {180, 3e9f, {std::numeric_limits<std::int32_t>::max(), 0}},
+      {0, NAN, {0, 0}},     {180, 3e9f, {std::numeric_limits<std::int32_t>::max(), 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(light_offset(c.angle, c.distance), c.offset) << c.angle << " " << c.distance;
