@@ -34,8 +34,9 @@ enum class AntiAlias : std::uint8_t { None, Sharp, Crisp, Strong, Smooth, Window
 
 constexpr auto json_schema(std::type_identity<BoxText>) {
   using namespace base::json;
-  return record<BoxText>("variant TextShape::Box", field("x", &BoxText::x), field("y", &BoxText::y),
-                         field("width", &BoxText::width), field("height", &BoxText::height));
+  return struct_variant<BoxText>("TextShape::Box", field("x", &BoxText::x), field("y", &BoxText::y),
+                                 field("width", &BoxText::width),
+                                 field("height", &BoxText::height));
 }
 
 constexpr auto json_schema(std::type_identity<TextShape>) {

@@ -46,8 +46,8 @@ TEST(TextShapeForm, ReadingErrors) {
       {R"({"Box":{"x":0,"y":0,"width":1,"height":1},"Point":null})",
        "invalid value: map, expected map with a single key"},
       {R"({"box":[1,2,3,4]})", "unknown variant `box`, expected `Point` or `Box`"},
-      {R"("Box")", "invalid type: unit variant, expected newtype variant"},
-      {R"({"Box":"x"})", "invalid type: string \"x\", expected struct variant TextShape::Box"},
+      {R"("Box")", "invalid type: unit variant, expected struct variant"},
+      {R"({"Box":"x"})", "invalid type: string \"x\", expected struct variant"},
       {"3", "invalid type: integer `3`, expected string or map"},
   };
   for (const auto& c : shapes) {
