@@ -27,13 +27,11 @@ struct Note {
 
 constexpr auto json_schema(std::type_identity<Note>) {
   using namespace base::json;
-  return record<Note>("Note", field("author", &Note::author).or_default(),
-                      field("color", &Note::color).or_default(),
-                      field("text", &Note::text).or_default(),
-                      field("position", &Note::position).or_default(),
-                      field("popup", &Note::popup).or_default(),
-                      field("open", &Note::open).or_default(),
-                      field("modified", &Note::modified).or_default());
+  return record<Note>(
+      "Note", field("author", &Note::author).or_default(),
+      field("color", &Note::color).or_default(), field("text", &Note::text).or_default(),
+      field("position", &Note::position).or_default(), field("popup", &Note::popup).or_default(),
+      field("open", &Note::open).or_default(), field("modified", &Note::modified).or_default());
 }
 
 }  // namespace ostrel::doc::analysis

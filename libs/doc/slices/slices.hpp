@@ -26,9 +26,9 @@ enum class SliceOrigin : std::uint8_t { Auto, Layer, User };
 
 constexpr auto json_schema(std::type_identity<SliceOrigin>) {
   using base::json::enumeration;
-  return enumeration<SliceOrigin>("SliceOrigin", {{SliceOrigin::Auto, "auto"},
-                                                  {SliceOrigin::Layer, "layer"},
-                                                  {SliceOrigin::User, "user"}});
+  return enumeration<SliceOrigin>(
+      "SliceOrigin",
+      {{SliceOrigin::Auto, "auto"}, {SliceOrigin::Layer, "layer"}, {SliceOrigin::User, "user"}});
 }
 
 // Identifier and PSD code of an origin (the code is the declaration position).
@@ -86,22 +86,18 @@ struct Slice {
 
 constexpr auto json_schema(std::type_identity<Slice>) {
   using namespace base::json;
-  return record<Slice>("Slice", field("id", &Slice::id).or_default(),
-                       field("groupId", &Slice::group_id).or_default(),
-                       field("origin", &Slice::origin).or_default(),
-                       field("layer", &Slice::layer), field("name", &Slice::name).or_default(),
-                       field("rect", &Slice::rect).or_default(),
-                       field("kind", &Slice::kind).or_default(),
-                       field("url", &Slice::url).or_default(),
-                       field("target", &Slice::target).or_default(),
-                       field("message", &Slice::message).or_default(),
-                       field("alt", &Slice::alt).or_default(),
-                       field("cellTextIsHtml", &Slice::cell_text_is_html).or_default(),
-                       field("cellText", &Slice::cell_text).or_default(),
-                       field("horizontalAlign", &Slice::horizontal_align).or_default(),
-                       field("verticalAlign", &Slice::vertical_align).or_default(),
-                       field("background", &Slice::background),
-                       field("outsets", &Slice::outsets).or_default());
+  return record<Slice>(
+      "Slice", field("id", &Slice::id).or_default(),
+      field("groupId", &Slice::group_id).or_default(), field("origin", &Slice::origin).or_default(),
+      field("layer", &Slice::layer), field("name", &Slice::name).or_default(),
+      field("rect", &Slice::rect).or_default(), field("kind", &Slice::kind).or_default(),
+      field("url", &Slice::url).or_default(), field("target", &Slice::target).or_default(),
+      field("message", &Slice::message).or_default(), field("alt", &Slice::alt).or_default(),
+      field("cellTextIsHtml", &Slice::cell_text_is_html).or_default(),
+      field("cellText", &Slice::cell_text).or_default(),
+      field("horizontalAlign", &Slice::horizontal_align).or_default(),
+      field("verticalAlign", &Slice::vertical_align).or_default(),
+      field("background", &Slice::background), field("outsets", &Slice::outsets).or_default());
 }
 
 struct Slices {

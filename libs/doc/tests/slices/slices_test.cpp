@@ -90,9 +90,17 @@ TEST(Slices, BaseName) {
     const char* base;
   };
   const Case cases[] = {
-      {"", "Untitled"},          {".psd", "Untitled"},      {"a+b.psd", "a_b"},
-      {"x-y", "x-y"},            {"Bild ä 2.tif", "Bild_ä_2"}, {"photo.final.png", "photo_final"},
-      {"My Photo.png", "My_Photo"}, {"写真.jpg", "写真"},      {"\xff" "a.png", "_a"},
+      {"", "Untitled"},
+      {".psd", "Untitled"},
+      {"a+b.psd", "a_b"},
+      {"x-y", "x-y"},
+      {"Bild ä 2.tif", "Bild_ä_2"},
+      {"photo.final.png", "photo_final"},
+      {"My Photo.png", "My_Photo"},
+      {"写真.jpg", "写真"},
+      {"\xff"
+       "a.png",
+       "_a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base_name(c.name), c.base) << c.name;
@@ -131,10 +139,11 @@ TEST(Slices, KindsAndOrigins) {
 
 TEST(Slices, JsonForms) {
   EXPECT_EQ(json::from_text<Slice>("{}").value(), Slice{});
-  EXPECT_EQ(json::to_text(Slice{}).value(),
-            R"({"id":0,"groupId":0,"origin":"user","layer":null,"name":"","rect":{"x0":0,"y0":0,"x1":0,"y1":0},)"
-            R"("kind":"image","url":"","target":"","message":"","alt":"","cellTextIsHtml":false,"cellText":"",)"
-            R"("horizontalAlign":0,"verticalAlign":0,"background":null,"outsets":[0,0,0,0]})");
+  EXPECT_EQ(
+      json::to_text(Slice{}).value(),
+      R"({"id":0,"groupId":0,"origin":"user","layer":null,"name":"","rect":{"x0":0,"y0":0,"x1":0,"y1":0},)"
+      R"("kind":"image","url":"","target":"","message":"","alt":"","cellTextIsHtml":false,"cellText":"",)"
+      R"("horizontalAlign":0,"verticalAlign":0,"background":null,"outsets":[0,0,0,0]})");
   Slices s;
   s.group_name = "web";
   Slice full = stored(2, "hero", {1, 2, 3, 4});
