@@ -107,6 +107,34 @@ inline std::string struct_name(std::string_view name) {
   return out;
 }
 
+// What a record reader expects: "struct Name", or "struct variant" for inline variant fields.
+template <class Schema>
+std::string record_expectation(const Schema& schema) {
+  return schema.inline_variant ? std::string("struct variant") : struct_name(schema.name);
+}
+
+// What a short array lacks: "struct Name with 3 elements" or "struct variant E::A with 3 ...".
+template <class Schema>
+std::string record_length_expectation(const Schema& schema) {
+  std::string out = struct_with_elements(schema.name, Schema::size);
+  if (schema.inline_variant) {
+    out.insert(std::string_view("struct ").size(), "variant ");
+  }
+  return out;
+}
+
+// Whether a variant alternative's payload is written inline (see `struct_variant`).
+template <class A>
+constexpr bool inline_payload() {
+  if constexpr (Described<A>) {
+    using S = std::remove_cvref_t<decltype(schema_of<A>)>;
+    if constexpr (is_record_schema_v<S>) {
+      return schema_of<A>.inline_variant;
+    }
+  }
+  return false;
+}
+
 template <class J, class I>
 Status read_integer(const J& json, I& out) {
   if (json.is_number_unsigned()) {
@@ -242,7 +270,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
     return read_record_object(schema, json, out);
   }
   if (!json.is_array()) {
-    return std::unexpected(invalid_type(describe(json), struct_name(schema.name)));
+    return std::unexpected(invalid_type(describe(json), record_expectation(schema)));
   }
   std::size_t length = json.size();
   Status status;
@@ -256,7 +284,8 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
         return bool(status);
       }
       if (fd.presence == Presence::Required) {
-        status = std::unexpected(invalid_length(length, struct_with_elements(schema.name, n)));
+        // The position of the first required value the array lacks (after defaulted ones).
+        status = std::unexpected(invalid_length(i, record_length_expectation(schema)));
         return false;
       }
       leave_absent(fd, out, fresh);
@@ -290,7 +319,9 @@ Status read_enum(const EnumSchema<E, N>& schema, const J& json, E& out) {
   if (!entry) {
     return std::unexpected(unknown_variant(*text, schema.names));
   }
-  if (content && !content->is_null()) {
+  // A value without data reads from null under its name, or from an empty object as buffered
+  // readers of the saved form take it.
+  if (content && !content->is_null() && !(content->is_object() && content->empty())) {
     return std::unexpected(invalid_type(describe(*content), "unit"));
   }
   out = entry->value;
@@ -354,12 +385,15 @@ Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
     using A = std::variant_alternative_t<decltype(i)::value, V>;
     auto& payload = out.template emplace<decltype(i)::value>();
     if constexpr (std::is_empty_v<A>) {
-      if (content && !content->is_null()) {
+      // Buffered readers of the saved form also take an empty object for a unit alternative.
+      bool empty_object = content && content->is_object() && content->empty();
+      if (content && !content->is_null() && !empty_object) {
         status = std::unexpected(invalid_type(describe(*content), "unit"));
       }
     } else {
       if (!content) {
-        status = std::unexpected(invalid_type("unit variant", "newtype variant"));
+        status = std::unexpected(invalid_type(
+            "unit variant", inline_payload<A>() ? "struct variant" : "newtype variant"));
       } else {
         status = json::read(*content, payload);
       }
@@ -507,7 +541,14 @@ Status read(const J& json, T& out) {
     out.clear();
     out.resize(json.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-      if (auto status = json::read(json[i], out[i]); !status) {
+      if constexpr (std::is_same_v<typename T::value_type, bool>) {
+        // Packed flags have no element to bind a reference to.
+        bool flag = false;
+        if (auto status = json::read(json[i], flag); !status) {
+          return status;
+        }
+        out[i] = flag;
+      } else if (auto status = json::read(json[i], out[i]); !status) {
         return status;
       }
     }
