@@ -31,11 +31,10 @@ struct ClippingPath {
 // Every key is required on reading.
 constexpr auto json_schema(std::type_identity<VectorMask>) {
   using namespace base::json;
-  return record<VectorMask>("VectorMask", field("path", &VectorMask::path),
-                            field("enabled", &VectorMask::enabled),
-                            field("linked", &VectorMask::linked),
-                            field("density", &VectorMask::density),
-                            field("feather", &VectorMask::feather));
+  return record<VectorMask>(
+      "VectorMask", field("path", &VectorMask::path), field("enabled", &VectorMask::enabled),
+      field("linked", &VectorMask::linked), field("density", &VectorMask::density),
+      field("feather", &VectorMask::feather));
 }
 
 constexpr auto json_schema(std::type_identity<ClippingPath>) {

@@ -17,8 +17,7 @@ using namespace ostrel::doc::testing;
 constexpr std::string_view EMPTY_PATH = R"({"subpaths": []})";
 
 std::string mask_text(std::string_view keys_after_path) {
-  return std::string(R"({"path": )") + std::string(EMPTY_PATH) + std::string(keys_after_path) +
-         "}";
+  return std::string(R"({"path": )") + std::string(EMPTY_PATH) + std::string(keys_after_path) + "}";
 }
 
 TEST(VectorMask, NewMaskDefaults) {
@@ -71,11 +70,13 @@ TEST(VectorMask, FinitenessWalk) {
   mask.density = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(ostrel::format::finite::check(mask).error().text, "density");
   mask.path.subpaths[0].knots[0].in_ctrl.x = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(ostrel::format::finite::check(mask).error().text, "path.subpaths[0].knots[0].in_ctrl.x");
-  EXPECT_EQ(ostrel::format::finite::check(ClippingPath{"p", -std::numeric_limits<float>::infinity()})
-                .error()
-                .text,
-            "flatness");
+  EXPECT_EQ(ostrel::format::finite::check(mask).error().text,
+            "path.subpaths[0].knots[0].in_ctrl.x");
+  EXPECT_EQ(
+      ostrel::format::finite::check(ClippingPath{"p", -std::numeric_limits<float>::infinity()})
+          .error()
+          .text,
+      "flatness");
 }
 
 }  // namespace

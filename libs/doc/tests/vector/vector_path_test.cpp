@@ -98,8 +98,7 @@ TEST(VectorPath, ControlBounds) {
   EXPECT_TRUE(hollow.is_empty());
   EXPECT_EQ(hollow.control_bounds(), std::nullopt);
 
-  EXPECT_EQ((Path{{Subpath{false, {Knot::corner(3, 4)}}}}.control_bounds()),
-            (Bounds{3, 4, 3, 4}));
+  EXPECT_EQ((Path{{Subpath{false, {Knot::corner(3, 4)}}}}.control_bounds()), (Bounds{3, 4, 3, 4}));
   // Control points widen the box although the curve need not reach them.
   Knot handle{{0, 0}, {0, 0}, {10, -5}, false};
   EXPECT_EQ((Path{{Subpath{false, {handle}}}}.control_bounds()), (Bounds{0, -5, 10, 0}));
@@ -171,7 +170,8 @@ TEST(VectorPath, JsonForm) {
   expect_errors<Knot>({
       {knot("ao"), "missing field `in_ctrl`"},
       {knot("io"), "missing field `anchor`"},
-      {R"([{"x":0,"y":0}, {"x":1,"y":1}])", "invalid length 2, expected struct Knot with 4 elements"},
+      {R"([{"x":0,"y":0}, {"x":1,"y":1}])",
+       "invalid length 2, expected struct Knot with 4 elements"},
       {R"([[0,0],[0,0],[0,0],false,1])", "invalid length 5, expected fewer elements in array"},
       {R"("knot")", "invalid type: string \"knot\", expected struct Knot"},
       {R"({"anchor": {"x": 1}, "in_ctrl": [0,0], "out_ctrl": [0,0]})", "missing field `y`"},
@@ -182,8 +182,10 @@ TEST(VectorPath, JsonForm) {
       {R"({"closed": true, "knots": [], "op": "combine"})",
        "unknown variant `combine`, expected one of `Combine`, `Subtract`, `Intersect`, "
        "`Exclude`, `Join`"},
-      {R"({"closed": true, "knots": [], "op": 0})", "invalid type: integer `0`, expected string or map"},
-      {R"({"closed": true, "knots": [], "op": null})", "invalid type: null, expected string or map"},
+      {R"({"closed": true, "knots": [], "op": 0})",
+       "invalid type: integer `0`, expected string or map"},
+      {R"({"closed": true, "knots": [], "op": null})",
+       "invalid type: null, expected string or map"},
       {R"({"closed": true, "knots": [], "op": {}})",
        "invalid value: map, expected map with a single key"},
       {R"({"closed": true, "knots": [], "op": {"Join": null, "Combine": null}})",
