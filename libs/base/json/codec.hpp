@@ -62,6 +62,11 @@ template <class U, std::size_t N>
 inline constexpr bool is_std_array_v<std::array<U, N>> = true;
 
 template <class T>
+inline constexpr bool is_pair_v = false;
+template <class A, class B>
+inline constexpr bool is_pair_v<std::pair<A, B>> = true;
+
+template <class T>
 inline constexpr bool is_string_map_v = false;
 template <class U, class C, class A>
 inline constexpr bool is_string_map_v<std::map<std::string, U, C, A>> = true;
@@ -100,6 +105,34 @@ inline std::string struct_name(std::string_view name) {
   std::string out = "struct ";
   out += name;
   return out;
+}
+
+// What a record reader expects: "struct Name", or "struct variant" for inline variant fields.
+template <class Schema>
+std::string record_expectation(const Schema& schema) {
+  return schema.inline_variant ? std::string("struct variant") : struct_name(schema.name);
+}
+
+// What a short array lacks: "struct Name with 3 elements" or "struct variant E::A with 3 ...".
+template <class Schema>
+std::string record_length_expectation(const Schema& schema) {
+  std::string out = struct_with_elements(schema.name, Schema::size);
+  if (schema.inline_variant) {
+    out.insert(std::string_view("struct ").size(), "variant ");
+  }
+  return out;
+}
+
+// Whether a variant alternative's payload is written inline (see `struct_variant`).
+template <class A>
+constexpr bool inline_payload() {
+  if constexpr (Described<A>) {
+    using S = std::remove_cvref_t<decltype(schema_of<A>)>;
+    if constexpr (is_record_schema_v<S>) {
+      return schema_of<A>.inline_variant;
+    }
+  }
+  return false;
 }
 
 template <class J, class I>
@@ -237,7 +270,7 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
     return read_record_object(schema, json, out);
   }
   if (!json.is_array()) {
-    return std::unexpected(invalid_type(describe(json), struct_name(schema.name)));
+    return std::unexpected(invalid_type(describe(json), record_expectation(schema)));
   }
   std::size_t length = json.size();
   Status status;
@@ -251,7 +284,8 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
         return bool(status);
       }
       if (fd.presence == Presence::Required) {
-        status = std::unexpected(invalid_length(length, struct_with_elements(schema.name, n)));
+        // The position of the first required value the array lacks (after defaulted ones).
+        status = std::unexpected(invalid_length(i, record_length_expectation(schema)));
         return false;
       }
       leave_absent(fd, out, fresh);
@@ -285,7 +319,9 @@ Status read_enum(const EnumSchema<E, N>& schema, const J& json, E& out) {
   if (!entry) {
     return std::unexpected(unknown_variant(*text, schema.names));
   }
-  if (content && !content->is_null()) {
+  // A value without data reads from null under its name, or from an empty object as buffered
+  // readers of the saved form take it.
+  if (content && !content->is_null() && !(content->is_object() && content->empty())) {
     return std::unexpected(invalid_type(describe(*content), "unit"));
   }
   out = entry->value;
@@ -349,12 +385,15 @@ Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
     using A = std::variant_alternative_t<decltype(i)::value, V>;
     auto& payload = out.template emplace<decltype(i)::value>();
     if constexpr (std::is_empty_v<A>) {
-      if (content && !content->is_null()) {
+      // Buffered readers of the saved form also take an empty object for a unit alternative.
+      bool empty_object = content && content->is_object() && content->empty();
+      if (content && !content->is_null() && !empty_object) {
         status = std::unexpected(invalid_type(describe(*content), "unit"));
       }
     } else {
       if (!content) {
-        status = std::unexpected(invalid_type("unit variant", "newtype variant"));
+        status = std::unexpected(invalid_type(
+            "unit variant", inline_payload<A>() ? "struct variant" : "newtype variant"));
       } else {
         status = json::read(*content, payload);
       }
@@ -422,6 +461,11 @@ bool save(S& sink, const T& value) {
       }
     }
     return sink.end_list();
+  } else if constexpr (detail::is_pair_v<T>) {
+    // A pair is a two-element array: first, then second.
+    return sink.begin_list(2) && sink.begin_element() && json::save(sink, value.first) &&
+           sink.end_element() && sink.begin_element() && json::save(sink, value.second) &&
+           sink.end_element() && sink.end_list();
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!sink.begin_map(value.size())) {
       return false;
@@ -497,7 +541,14 @@ Status read(const J& json, T& out) {
     out.clear();
     out.resize(json.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-      if (auto status = json::read(json[i], out[i]); !status) {
+      if constexpr (std::is_same_v<typename T::value_type, bool>) {
+        // Packed flags have no element to bind a reference to.
+        bool flag = false;
+        if (auto status = json::read(json[i], flag); !status) {
+          return status;
+        }
+        out[i] = flag;
+      } else if (auto status = json::read(json[i], out[i]); !status) {
         return status;
       }
     }
@@ -517,6 +568,18 @@ Status read(const J& json, T& out) {
       }
     }
     return {};
+  } else if constexpr (detail::is_pair_v<T>) {
+    constexpr std::string_view expected = "a tuple of size 2";
+    if (!json.is_array()) {
+      return std::unexpected(invalid_type(describe(json), expected));
+    }
+    if (json.size() != 2) {
+      return std::unexpected(invalid_length(json.size(), expected));
+    }
+    if (auto status = json::read(json[0], out.first); !status) {
+      return status;
+    }
+    return json::read(json[1], out.second);
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!json.is_object()) {
       return std::unexpected(invalid_type(describe(json), "a map"));
