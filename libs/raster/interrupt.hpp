@@ -28,15 +28,14 @@ class CallableRef<R(Args...)> {
   // A captureless lambda, taken as its plain function.
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, CallableRef> &&
-           std::is_convertible_v<F, R (*)(Args...)>)
-  CallableRef(F&& f)  // NOLINT
+           std::is_convertible_v<F, R (*)(Args...)>) CallableRef(F&& f)  // NOLINT
       : CallableRef(static_cast<R (*)(Args...)>(f)) {}
 
   // Any other callable object, borrowed; it must outlive the reference.
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, CallableRef> &&
            !std::is_convertible_v<F, R (*)(Args...)> && std::is_invocable_r_v<R, F&, Args...>)
-  CallableRef(F& f)  // NOLINT
+      CallableRef(F& f)  // NOLINT
       : object_(std::addressof(f)), fn_(nullptr), call_(&call_object<F>) {}
 
   R operator()(Args... args) const { return call_(*this, std::forward<Args>(args)...); }

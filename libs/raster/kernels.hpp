@@ -71,8 +71,7 @@ inline void encode_u16(const float* src, std::uint8_t* dst, std::size_t n) {
 }
 
 // n floats into samples of `type` starting at byte `dst`.
-inline void encode_run(color::SampleType type, const float* src, std::uint8_t* dst,
-                       std::size_t n) {
+inline void encode_run(color::SampleType type, const float* src, std::uint8_t* dst, std::size_t n) {
   switch (type) {
     case color::SampleType::U8:
       encode_u8(src, dst, n);
@@ -87,8 +86,7 @@ inline void encode_run(color::SampleType type, const float* src, std::uint8_t* d
 }
 
 // n samples of `type` starting at byte `src` into floats.
-inline void decode_run(color::SampleType type, const std::uint8_t* src, float* dst,
-                       std::size_t n) {
+inline void decode_run(color::SampleType type, const std::uint8_t* src, float* dst, std::size_t n) {
   std::size_t size = color::bytes(type);
   color::read_samples(std::span<const std::uint8_t>(src, n * size), type, 0,
                       std::span<float>(dst, n));

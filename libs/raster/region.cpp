@@ -85,7 +85,8 @@ void Surface::read_samples_into(const Rect& r, std::span<float> out) const {
   Rect walk = r;
   std::uint64_t fitting_rows = out.size() / row_len + 1;
   if (fitting_rows < r.height()) {
-    walk.y1 = static_cast<std::int32_t>(std::int64_t{r.y0} + static_cast<std::int64_t>(fitting_rows));
+    walk.y1 =
+        static_cast<std::int32_t>(std::int64_t{r.y0} + static_cast<std::int64_t>(fitting_rows));
   }
   const std::vector<float> default_values = default_pixel();
   const bool default_zero = default_.all_zero();
@@ -107,10 +108,9 @@ void Surface::read_samples_into(const Rect& r, std::span<float> out) const {
       }
       float* dst = out.data() + start;
       if (t) {
-        detail::decode_run(type,
-                           (*t)->bytes().data() + detail::tile_sample(part.x0, y, ch) *
-                                                      color::bytes(type),
-                           dst, count);
+        detail::decode_run(
+            type, (*t)->bytes().data() + detail::tile_sample(part.x0, y, ch) * color::bytes(type),
+            dst, count);
       } else if (default_zero) {
         std::fill(dst, dst + count, 0.0f);
       } else {
@@ -215,8 +215,8 @@ Result<std::vector<std::uint8_t*>> Surface::prepare_region(const Rect& r, bool f
 Result<> Surface::write_region(const Rect& r, std::span<const float> data) {
   auto n = sample_count(r, channels());
   if (!n || *n != data.size()) {
-    return std::unexpected(Error::length_mismatch("region data length mismatch", data.size(),
-                                                  n.value_or(SIZE_MAX)));
+    return std::unexpected(
+        Error::length_mismatch("region data length mismatch", data.size(), n.value_or(SIZE_MAX)));
   }
   auto tiles = prepare_region(r, false);
   const TileGrid grid(r);
@@ -234,8 +234,7 @@ Result<> Surface::try_write_region(const Rect& r, std::span<const float> data) {
     return std::unexpected(Error::too_large());
   }
   if (*n != data.size()) {
-    return std::unexpected(
-        Error::length_mismatch("region data length mismatch", data.size(), *n));
+    return std::unexpected(Error::length_mismatch("region data length mismatch", data.size(), *n));
   }
   auto tiles = prepare_region(r, true);
   if (!tiles) {
@@ -253,8 +252,8 @@ Result<> Surface::try_write_region(const Rect& r, std::span<const float> data) {
 Result<> Surface::write_region_par(const Rect& r, std::span<const float> data) {
   auto n = sample_count(r, channels());
   if (!n || *n != data.size()) {
-    return std::unexpected(Error::length_mismatch("region data length mismatch", data.size(),
-                                                  n.value_or(SIZE_MAX)));
+    return std::unexpected(
+        Error::length_mismatch("region data length mismatch", data.size(), n.value_or(SIZE_MAX)));
   }
   TilePairs pairs = take_tiles(r);
   const std::size_t row_pixels = r.width();
@@ -286,8 +285,9 @@ std::vector<std::uint8_t> Surface::to_interleaved(const Rect& r) const {
     const TileRef* t = tile(c);
     const std::size_t count = part.width();
     for (std::int32_t y = part.y0; y < part.y1; ++y) {
-      std::uint8_t* dst = out.data() + bpp * (static_cast<std::size_t>(std::int64_t{y} - r.y0) * width +
-                                              static_cast<std::size_t>(std::int64_t{part.x0} - r.x0));
+      std::uint8_t* dst =
+          out.data() + bpp * (static_cast<std::size_t>(std::int64_t{y} - r.y0) * width +
+                              static_cast<std::size_t>(std::int64_t{part.x0} - r.x0));
       if (t) {
         std::memcpy(dst, (*t)->bytes().data() + detail::tile_sample(part.x0, y, bpp), count * bpp);
       } else {
@@ -302,8 +302,8 @@ Result<> Surface::write_interleaved(const Rect& r, std::span<const std::uint8_t>
   const std::size_t bpp = format_.bytes_per_pixel();
   auto n = sample_count(r, bpp);
   if (!n || *n != data.size()) {
-    return std::unexpected(Error::length_mismatch("interleaved length mismatch", data.size(),
-                                                  n.value_or(SIZE_MAX)));
+    return std::unexpected(
+        Error::length_mismatch("interleaved length mismatch", data.size(), n.value_or(SIZE_MAX)));
   }
   auto tiles = prepare_region(r, false);
   const std::size_t width = r.width();
@@ -335,9 +335,9 @@ Result<> Surface::sample_row_strided(std::int32_t y, std::int32_t x0, std::int32
                                      std::size_t channel, std::span<float> out) const {
   const std::size_t ch = channels();
   if (channel >= ch) {
-    return std::unexpected(Error::out_of_range(
-        "channel " + std::to_string(channel) + " is out of range for " + std::to_string(ch) +
-        " channels"));
+    return std::unexpected(Error::out_of_range("channel " + std::to_string(channel) +
+                                               " is out of range for " + std::to_string(ch) +
+                                               " channels"));
   }
   const std::int64_t stride = std::max<std::int32_t>(step, 1);
   const float dv = color::read_sample(default_.view(), format_.sample, channel);

@@ -87,8 +87,7 @@ std::size_t PixelKeyHash::operator()(const std::vector<std::uint8_t>& bytes) con
   return static_cast<std::size_t>(h);
 }
 
-Surface::Surface(const PixelFormat& format)
-    : format_(format), default_(format.bytes_per_pixel()) {}
+Surface::Surface(const PixelFormat& format) : format_(format), default_(format.bytes_per_pixel()) {}
 
 Surface::Surface(const PixelFormat& format, const PixelBytes& default_pixel)
     : format_(format), default_(default_pixel) {}
@@ -105,7 +104,9 @@ Surface::Surface(const Surface& other) noexcept
 }
 
 Surface::Surface(Surface&& other) noexcept
-    : format_(other.format_), default_(other.default_), table_(std::exchange(other.table_, nullptr)) {}
+    : format_(other.format_),
+      default_(other.default_),
+      table_(std::exchange(other.table_, nullptr)) {}
 
 Surface& Surface::operator=(const Surface& other) noexcept {
   if (this != &other) {
@@ -318,8 +319,8 @@ void Surface::read_pixel(std::int32_t x, std::int32_t y, std::span<float> out) c
   std::size_t n = std::min(channels(), out.size());
   const TileRef* t = tile(TileCoord::containing(x, y));
   if (t) {
-    std::size_t first = channels() * ((static_cast<std::size_t>(y & 255) << 8) +
-                                      static_cast<std::size_t>(x & 255));
+    std::size_t first =
+        channels() * ((static_cast<std::size_t>(y & 255) << 8) + static_cast<std::size_t>(x & 255));
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = color::read_sample((*t)->bytes(), format_.sample, first + i);
     }

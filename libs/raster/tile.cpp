@@ -92,9 +92,9 @@ std::optional<std::array<std::uint16_t, 4>> Tile::content_bounds(
   if (y1 == 0) {
     return std::nullopt;
   }
-  return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
-                                      static_cast<std::uint16_t>(x1),
-                                      static_cast<std::uint16_t>(y1)};
+  return std::array<std::uint16_t, 4>{
+      static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
+      static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1)};
 }
 
 TileRef TileRef::adopt(ByteBuffer bytes, std::size_t size) {
@@ -155,9 +155,8 @@ bool TileRef::steal_from_weak() {
     if ((counts & STRONG_MASK) != 1) {
       return false;
     }
-  } while (!cell_->counts.compare_exchange_weak(counts, counts - STRONG_ONE,
-                                                std::memory_order_acq_rel,
-                                                std::memory_order_relaxed));
+  } while (!cell_->counts.compare_exchange_weak(
+      counts, counts - STRONG_ONE, std::memory_order_acq_rel, std::memory_order_relaxed));
   // The tile has expired for every weak reference; its bytes are ours alone.
   Cell* old = std::exchange(cell_, nullptr);
   std::size_t size = old->tile.size_;
@@ -229,8 +228,7 @@ TileRef WeakTileRef::lock() const {
   std::uint64_t counts = cell_->counts.load(std::memory_order_relaxed);
   while ((counts & STRONG_MASK) != 0) {
     if (cell_->counts.compare_exchange_weak(counts, counts + TileRef::STRONG_ONE,
-                                            std::memory_order_acq_rel,
-                                            std::memory_order_relaxed)) {
+                                            std::memory_order_acq_rel, std::memory_order_relaxed)) {
       return TileRef(cell_);
     }
   }

@@ -18,8 +18,9 @@ void write_tile_unchecked(std::uint8_t* tile, geom::TileCoord c, const geom::Rec
   const std::size_t sample_bytes = color::bytes(type);
   const std::size_t count = channels * part.width();
   for (std::int32_t y = part.y0; y < part.y1; ++y) {
-    std::size_t src = channels * (row_pixels * static_cast<std::size_t>(std::int64_t{y} - window.y0) +
-                                  static_cast<std::size_t>(std::int64_t{part.x0} - window.x0));
+    std::size_t src =
+        channels * (row_pixels * static_cast<std::size_t>(std::int64_t{y} - window.y0) +
+                    static_cast<std::size_t>(std::int64_t{part.x0} - window.x0));
     std::size_t dst = tile_sample(part.x0, y, channels) * sample_bytes;
     encode_run(type, data + src, tile + dst, count);
   }
@@ -48,8 +49,8 @@ Result<> write_tile(std::span<std::uint8_t> tile, std::int32_t tx, std::int32_t 
                   __builtin_add_overflow(end, row_end, &end) ||
                   __builtin_mul_overflow(end, channels, &end);
   if (overflow || row_end > row_pixels || end > data.size()) {
-    return std::unexpected(Error::length_mismatch("window data too short", data.size(),
-                                                  overflow ? SIZE_MAX : end));
+    return std::unexpected(
+        Error::length_mismatch("window data too short", data.size(), overflow ? SIZE_MAX : end));
   }
   detail::write_tile_unchecked(tile.data(), c, window, data.data(), row_pixels, channels, type);
   return {};

@@ -47,10 +47,9 @@ TEST(TakeTiles, TryFormFailsBeforeRemovingAnything) {
   EXPECT_EQ(taken.error(), Error::out_of_memory(262144));
   EXPECT_EQ(s.tile_count(), 1u);
   Surface huge(RGBA8);
-  auto too_large = huge.try_take_tiles({std::numeric_limits<std::int32_t>::min(),
-                                        std::numeric_limits<std::int32_t>::min(),
-                                        std::numeric_limits<std::int32_t>::max(),
-                                        std::numeric_limits<std::int32_t>::max()});
+  auto too_large = huge.try_take_tiles(
+      {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
+       std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()});
   ASSERT_FALSE(too_large);
 }
 

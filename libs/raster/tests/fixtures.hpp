@@ -21,8 +21,8 @@ inline const PixelFormat RGBAF{ColorMode::Rgb, SampleType::F32, true};
 
 // A deterministic byte for pixel (x, y), channel c, never equal to 0 for c == 0.
 inline std::uint8_t pattern(std::int32_t x, std::int32_t y, std::size_t c) {
-  auto h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^
-           static_cast<std::uint32_t>(c * 83492791);
+  auto h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+           static_cast<std::uint32_t>(c) * 83492791u;
   h ^= h >> 13;
   return static_cast<std::uint8_t>(c == 0 ? (h % 255) + 1 : h);
 }

@@ -20,8 +20,9 @@ TEST(Interrupt, ProgressIsClampedAndFiltered) {
   auto sink = [&](float f) { seen.push_back(f); };
   auto cancel = [] { return false; };
   Interrupt in(cancel, sink);
-  for (float f : {1.5f, -0.2f, -0.0f, 0.25f, std::numeric_limits<float>::quiet_NaN(),
-                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+  for (float f :
+       {1.5f, -0.2f, -0.0f, 0.25f, std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     in.progress(f);
   }
   ASSERT_EQ(seen.size(), 4u);

@@ -255,15 +255,15 @@ TEST(WriteTile, WindowsAndChecks) {
   auto tile = TileRef::filled(GRAY8, std::vector<std::uint8_t>{9});
   auto bytes = tile.make_mut();
   std::vector<float> window(3 * 4, 0.0f);  // window (-1, 254) .. (2, 258), 3 pixels per row
-  window[1 * 3 + 1] = 1.0f;                 // pixel (0, 255)
+  window[1 * 3 + 1] = 1.0f;                // pixel (0, 255)
   ASSERT_TRUE(write_tile(bytes, 0, 0, {-1, 254, 2, 258}, window, 3, 1, SampleType::U8));
   EXPECT_EQ(bytes[254 * 256 + 0], 0);
   EXPECT_EQ(bytes[255 * 256 + 0], 255);
   EXPECT_EQ(bytes[255 * 256 + 2], 9);
   EXPECT_EQ(bytes[253 * 256 + 0], 9);
   EXPECT_TRUE(write_tile(bytes, 3, 3, {-1, 254, 2, 258}, {}, 3, 1, SampleType::U8));
-  EXPECT_FALSE(write_tile(bytes, 0, 0, {-1, 254, 2, 258}, std::span(window).first(5), 3, 1,
-                          SampleType::U8));
+  EXPECT_FALSE(
+      write_tile(bytes, 0, 0, {-1, 254, 2, 258}, std::span(window).first(5), 3, 1, SampleType::U8));
   EXPECT_FALSE(write_tile(bytes.first(100), 0, 0, {-1, 254, 2, 258}, window, 3, 1, SampleType::U8));
 }
 

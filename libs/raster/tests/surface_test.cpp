@@ -145,7 +145,8 @@ TEST(Surface, ContentBoundsMatchesAPixelScan) {
     // A block of stored tiles, a few holding content pixels, the rest default-only.
     Rect expected{};
     for (int t = 0; t < 12; ++t) {
-      TileCoord c{static_cast<std::int32_t>(rng() % 7) - 3, static_cast<std::int32_t>(rng() % 5) - 2};
+      TileCoord c{static_cast<std::int32_t>(rng() % 7) - 3,
+                  static_cast<std::int32_t>(rng() % 5) - 2};
       s.tile_mut(c);
       if (rng() % 3 == 0) {
         std::int32_t x = c.x * 256 + static_cast<std::int32_t>(rng() % 256);

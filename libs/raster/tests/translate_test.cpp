@@ -99,8 +99,8 @@ TEST(Translated, PartialOffsetsMovePixels) {
 TEST(Translated, SolidAreasReuseTheirTile) {
   for (bool default_pixel : {false, true}) {
     Surface s(RGBA8);
-    std::vector<float> p = default_pixel ? std::vector<float>{0, 0, 0, 0}
-                                         : std::vector<float>{0.5f, 0, 0, 1};
+    std::vector<float> p =
+        default_pixel ? std::vector<float>{0, 0, 0, 0} : std::vector<float>{0.5f, 0, 0, 1};
     ASSERT_TRUE(s.fill_rect({0, 0, 512, 512}, p));
     auto solid = s.tile({0, 0})->identity();
     Surface m = s.translated(10, 10, {0, 0, 512, 512});
