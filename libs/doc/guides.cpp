@@ -8,7 +8,7 @@ namespace ostrel::doc {
 std::optional<Rgb8> Guides::color(bool is_vertical, double position) const {
   for (const auto& entry : colors) {
     if (entry.vertical == is_vertical && entry.position == position) {
-      return entry.rgb;
+      return entry.rgb.value;
     }
   }
   return std::nullopt;
@@ -19,7 +19,7 @@ void Guides::set_color(bool is_vertical, std::optional<Rgb8> rgb, double positio
     return entry.vertical == is_vertical && entry.position == position;
   });
   if (rgb) {
-    colors.push_back({is_vertical, position, *rgb});
+    colors.push_back({is_vertical, position, {*rgb}});
   }
 }
 

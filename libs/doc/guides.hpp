@@ -11,16 +11,24 @@
 #include <type_traits>
 #include <vector>
 
-#include "base/json/schema.hpp"
+#include "base/json/codec.hpp"
 
 namespace ostrel::doc {
 
+// Red, green and blue of a guide line. JSON: an array of exactly three integers 0..255.
 using Rgb8 = std::array<std::uint8_t, 3>;
+
+// The colour array of a guide, read with its own length rule (a longer array is refused as
+// having too many elements).
+struct GuideRgb {
+  Rgb8 value{};
+  friend bool operator==(const GuideRgb&, const GuideRgb&) = default;
+};
 
 struct GuideColor {
   bool vertical = false;
   double position = 0.0;
-  Rgb8 rgb{};
+  GuideRgb rgb;
 
   friend bool operator==(const GuideColor&, const GuideColor&) = default;
 };
@@ -55,3 +63,20 @@ constexpr auto json_schema(std::type_identity<Guides>) {
 }
 
 }  // namespace ostrel::doc
+
+template <>
+struct ostrel::base::json::Codec<ostrel::doc::GuideRgb> {
+  static constexpr bool defined = true;
+
+  template <class S>
+  static bool save(S& sink, const ostrel::doc::GuideRgb& rgb) {
+    return json::save(sink, rgb.value);
+  }
+  template <class J>
+  static Status read(const J& json, ostrel::doc::GuideRgb& out) {
+    if (json.is_array() && json.size() > 3) {
+      return std::unexpected(invalid_length(json.size(), "fewer elements in array"));
+    }
+    return json::read(json, out.value);
+  }
+};

@@ -25,7 +25,7 @@ TEST(Guides, SetColorKeepsOneEntryPerGuide) {
   g.set_color(true, BLUE, 100.0);
   ASSERT_EQ(g.colors.size(), 2u);
   EXPECT_FALSE(g.colors[0].vertical);
-  EXPECT_EQ(g.colors[1].rgb, BLUE);
+  EXPECT_EQ(g.colors[1].rgb.value, BLUE);
   EXPECT_EQ(g.color(true, 100.0), BLUE);
   EXPECT_EQ(g.color(false, 100.0), BLUE);
 
@@ -64,7 +64,7 @@ TEST(Guides, PruneDropsColoursOfMovedGuides) {
   Guides nan;
   double not_a_number = std::numeric_limits<double>::quiet_NaN();
   nan.vertical = {not_a_number};
-  nan.colors.push_back({true, not_a_number, RED});
+  nan.colors.push_back({true, not_a_number, {RED}});
   nan.prune_colors();
   EXPECT_TRUE(nan.colors.empty());
 }
