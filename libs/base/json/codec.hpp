@@ -62,6 +62,11 @@ template <class U, std::size_t N>
 inline constexpr bool is_std_array_v<std::array<U, N>> = true;
 
 template <class T>
+inline constexpr bool is_pair_v = false;
+template <class A, class B>
+inline constexpr bool is_pair_v<std::pair<A, B>> = true;
+
+template <class T>
 inline constexpr bool is_string_map_v = false;
 template <class U, class C, class A>
 inline constexpr bool is_string_map_v<std::map<std::string, U, C, A>> = true;
@@ -100,6 +105,34 @@ inline std::string struct_name(std::string_view name) {
   std::string out = "struct ";
   out += name;
   return out;
+}
+
+// What a record reader expects: "struct Name", or "struct variant" for inline variant fields.
+template <class Schema>
+std::string record_expectation(const Schema& schema) {
+  return schema.inline_variant ? std::string("struct variant") : struct_name(schema.name);
+}
+
+// What a short array lacks: "struct Name with 3 elements" or "struct variant E::A with 3 ...".
+template <class Schema>
+std::string record_length_expectation(const Schema& schema) {
+  std::string out = struct_with_elements(schema.name, Schema::size);
+  if (schema.inline_variant) {
+    out.insert(std::string_view("struct ").size(), "variant ");
+  }
+  return out;
+}
+
+// Whether a variant alternative's payload is written inline (see `struct_variant`).
+template <class A>
+constexpr bool inline_payload() {
+  if constexpr (Described<A>) {
+    using S = std::remove_cvref_t<decltype(schema_of<A>)>;
+    if constexpr (is_record_schema_v<S>) {
+      return schema_of<A>.inline_variant;
+    }
+  }
+  return false;
 }
 
 template <class J, class I>
@@ -154,10 +187,20 @@ bool save_fields(S& sink, const RecordSchema<T, Fs...>& schema, const T& value) 
       schema.fields);
 }
 
+// An absent key: an optional member becomes empty, a defaulted one takes the value it has in a
+// default-constructed record (also when `out` is a nested member that held other values before).
+// `fresh` holds that record once one is needed.
 template <class T, class F>
-void leave_absent(const F& fd, T& out) {
+void leave_absent(const F& fd, T& out, std::optional<T>& fresh) {
   if constexpr (is_optional_v<std::remove_cvref_t<decltype(out.*(fd.member))>>) {
     (out.*(fd.member)).reset();
+  } else if constexpr (std::is_default_constructible_v<T>) {
+    if (fd.presence == Presence::Defaulted) {
+      if (!fresh) {
+        fresh.emplace();
+      }
+      out.*(fd.member) = (*fresh).*(fd.member);
+    }
   }
 }
 
@@ -199,6 +242,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
     return {};
   }
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -210,7 +254,7 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
         status = std::unexpected(missing_field(fd.key));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -226,10 +270,11 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
     return read_record_object(schema, json, out);
   }
   if (!json.is_array()) {
-    return std::unexpected(invalid_type(describe(json), struct_name(schema.name)));
+    return std::unexpected(invalid_type(describe(json), record_expectation(schema)));
   }
   std::size_t length = json.size();
   Status status;
+  std::optional<T> fresh;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&](auto index) {
       constexpr std::size_t i = decltype(index)::value;
@@ -239,10 +284,11 @@ Status read_record(const RecordSchema<T, Fs...>& schema, const J& json, T& out) 
         return bool(status);
       }
       if (fd.presence == Presence::Required) {
-        status = std::unexpected(invalid_length(length, struct_with_elements(schema.name, n)));
+        // The position of the first required value the array lacks (after defaulted ones).
+        status = std::unexpected(invalid_length(i, record_length_expectation(schema)));
         return false;
       }
-      leave_absent(fd, out);
+      leave_absent(fd, out, fresh);
       return true;
     };
     (void)(one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -273,7 +319,9 @@ Status read_enum(const EnumSchema<E, N>& schema, const J& json, E& out) {
   if (!entry) {
     return std::unexpected(unknown_variant(*text, schema.names));
   }
-  if (content && !content->is_null()) {
+  // A value without data reads from null under its name, or from an empty object as buffered
+  // readers of the saved form take it.
+  if (content && !content->is_null() && !(content->is_object() && content->empty())) {
     return std::unexpected(invalid_type(describe(*content), "unit"));
   }
   out = entry->value;
@@ -285,34 +333,90 @@ constexpr bool unit_alternative() {
   return std::is_empty_v<std::variant_alternative_t<I, V>>;
 }
 
+// The alternative an internal tag names: its name, or its index as an integer.
 template <class J, class V, std::size_t N>
-Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
-  if (!schema.tag_key.empty()) {
-    if (!json.is_object()) {
-      return std::unexpected(
-          invalid_type(describe(json), std::string("internally tagged enum ") += schema.name));
-    }
-    auto tag = json.find(schema.tag_key);
-    if (tag == json.end()) {
-      return std::unexpected(missing_field(schema.tag_key));
-    }
-    if (!tag->is_string()) {
-      return std::unexpected(invalid_type(describe(*tag), "variant identifier"));
-    }
-    const auto& text = tag->template get_ref<const typename J::string_t&>();
+std::expected<std::size_t, Error> tagged_index(const VariantSchema<V, N>& schema, const J& tag) {
+  if (tag.is_string()) {
+    const auto& text = tag.template get_ref<const typename J::string_t&>();
     std::size_t index = schema.find_name(text);
     if (index == N) {
       return std::unexpected(unknown_variant(text, schema.names));
     }
-    Status status;
-    with_index<N>(index, [&](auto i) {
-      using A = std::variant_alternative_t<decltype(i)::value, V>;
-      auto& payload = out.template emplace<decltype(i)::value>();
+    return index;
+  }
+  auto out_of_range = [&](std::string found) {
+    return std::unexpected(invalid_value(found, "variant index 0 <= i < " + std::to_string(N)));
+  };
+  if (tag.is_number_unsigned()) {
+    auto v = tag.template get<std::uint64_t>();
+    if (v >= N) {
+      return out_of_range(unexpected_unsigned(v));
+    }
+    return static_cast<std::size_t>(v);
+  }
+  if (tag.is_number_integer()) {
+    auto v = tag.template get<std::int64_t>();
+    if (v < 0 || static_cast<std::uint64_t>(v) >= N) {
+      return out_of_range(unexpected_signed(v));
+    }
+    return static_cast<std::size_t>(v);
+  }
+  return std::unexpected(invalid_type(describe(tag), "variant identifier"));
+}
+
+// Internally tagged: an object holding the tag among the payload's fields, or an array whose first
+// element is the tag and whose rest are the payload's field values in order.
+template <class J, class V, std::size_t N>
+Status read_tagged_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
+  const J* tag = nullptr;
+  if (json.is_object()) {
+    auto it = json.find(schema.tag_key);
+    if (it == json.end()) {
+      return std::unexpected(missing_field(schema.tag_key));
+    }
+    tag = &*it;
+  } else if (json.is_array()) {
+    if (json.empty()) {
+      return std::unexpected(missing_field(schema.tag_key));
+    }
+    tag = &json[0];
+  } else {
+    return std::unexpected(
+        invalid_type(describe(json), std::string("internally tagged enum ") += schema.name));
+  }
+  auto index = tagged_index(schema, *tag);
+  if (!index) {
+    return std::unexpected(std::move(index).error());
+  }
+  Status status;
+  with_index<N>(*index, [&](auto i) {
+    using A = std::variant_alternative_t<decltype(i)::value, V>;
+    auto& payload = out.template emplace<decltype(i)::value>();
+    if (json.is_object()) {
       if constexpr (!std::is_empty_v<A>) {
         status = read_record_object(schema_of<A>, json, payload, schema.tag_key);
       }
-    });
-    return status;
+      return;
+    }
+    J rest(nlohmann::detail::value_t::array);
+    for (std::size_t k = 1; k < json.size(); ++k) {
+      rest.push_back(json[k]);
+    }
+    if constexpr (std::is_empty_v<A>) {
+      if (!rest.empty()) {
+        status = std::unexpected(invalid_length(rest.size(), "fewer elements in array"));
+      }
+    } else {
+      status = read_record(schema_of<A>, rest, payload);
+    }
+  });
+  return status;
+}
+
+template <class J, class V, std::size_t N>
+Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
+  if (!schema.tag_key.empty()) {
+    return read_tagged_variant(schema, json, out);
   }
 
   const typename J::string_t* text = nullptr;
@@ -337,12 +441,15 @@ Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
     using A = std::variant_alternative_t<decltype(i)::value, V>;
     auto& payload = out.template emplace<decltype(i)::value>();
     if constexpr (std::is_empty_v<A>) {
-      if (content && !content->is_null()) {
+      // Buffered readers of the saved form also take an empty object for a unit alternative.
+      bool empty_object = content && content->is_object() && content->empty();
+      if (content && !content->is_null() && !empty_object) {
         status = std::unexpected(invalid_type(describe(*content), "unit"));
       }
     } else {
       if (!content) {
-        status = std::unexpected(invalid_type("unit variant", "newtype variant"));
+        status = std::unexpected(invalid_type(
+            "unit variant", inline_payload<A>() ? "struct variant" : "newtype variant"));
       } else {
         status = json::read(*content, payload);
       }
@@ -410,6 +517,11 @@ bool save(S& sink, const T& value) {
       }
     }
     return sink.end_list();
+  } else if constexpr (detail::is_pair_v<T>) {
+    // A pair is a two-element array: first, then second.
+    return sink.begin_list(2) && sink.begin_element() && json::save(sink, value.first) &&
+           sink.end_element() && sink.begin_element() && json::save(sink, value.second) &&
+           sink.end_element() && sink.end_list();
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!sink.begin_map(value.size())) {
       return false;
@@ -485,7 +597,14 @@ Status read(const J& json, T& out) {
     out.clear();
     out.resize(json.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-      if (auto status = json::read(json[i], out[i]); !status) {
+      if constexpr (std::is_same_v<typename T::value_type, bool>) {
+        // Packed flags have no element to bind a reference to.
+        bool flag = false;
+        if (auto status = json::read(json[i], flag); !status) {
+          return status;
+        }
+        out[i] = flag;
+      } else if (auto status = json::read(json[i], out[i]); !status) {
         return status;
       }
     }
@@ -505,6 +624,18 @@ Status read(const J& json, T& out) {
       }
     }
     return {};
+  } else if constexpr (detail::is_pair_v<T>) {
+    constexpr std::string_view expected = "a tuple of size 2";
+    if (!json.is_array()) {
+      return std::unexpected(invalid_type(describe(json), expected));
+    }
+    if (json.size() != 2) {
+      return std::unexpected(invalid_length(json.size(), expected));
+    }
+    if (auto status = json::read(json[0], out.first); !status) {
+      return status;
+    }
+    return json::read(json[1], out.second);
   } else if constexpr (detail::is_string_map_v<T>) {
     if (!json.is_object()) {
       return std::unexpected(invalid_type(describe(json), "a map"));

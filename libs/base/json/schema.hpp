@@ -80,6 +80,9 @@ struct RecordSchema {
   static constexpr std::size_t size = sizeof...(Fs);
   std::string_view name;
   std::tuple<Fs...> fields;
+  // The fields of a variant alternative written inline (a "struct variant"): `name` reads
+  // "Enum::Alternative", and the reader's expectations name it so.
+  bool inline_variant = false;
 };
 
 namespace detail {
@@ -95,6 +98,16 @@ constexpr RecordSchema<T, Fs...> record(std::string_view name, Fs... fields) {
         : void()),
    ...);
   return RecordSchema<T, Fs...>{name, std::tuple<Fs...>{fields...}};
+}
+
+// The payload record of a variant alternative whose fields stand inline under the alternative's
+// name, as opposed to an alternative that wraps a type of its own (a "newtype variant"). A bare
+// name, a value other than an object or array, and a short array are refused as a struct variant.
+template <class T, class... Fs>
+constexpr RecordSchema<T, Fs...> struct_variant(std::string_view name, Fs... fields) {
+  auto schema = record<T>(name, fields...);
+  schema.inline_variant = true;
+  return schema;
 }
 
 template <class E>

@@ -280,4 +280,113 @@ TEST(JsonText, KeepsTextOrderOfKeys) {
   EXPECT_EQ(keys, "zam");
 }
 
+TEST(JsonVariant, InternallyTaggedByIndexOrArray) {
+  using fixture::Content;
+  EXPECT_EQ(json::from_text<Content>(R"({"kind":1,"x0":1,"y0":2,"x1":3,"y1":4})").value(),
+            Content(Box{1, 2, 3, 4}));
+  EXPECT_EQ(json::from_text<Content>(R"(["box",1,2,3,4])").value(), Content(Box{1, 2, 3, 4}));
+  EXPECT_EQ(json::from_text<Content>(R"([0])").value(), Content(fixture::Nothing{}));
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {R"({"kind":2})", "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+      {R"({"kind":-1})", "invalid value: integer `-1`, expected variant index 0 <= i < 2"},
+      {R"({"kind":true})", "invalid type: boolean `true`, expected variant identifier"},
+      {"[]", "missing field `kind`"},
+      {R"(["box",1,2,3])", "invalid length 3, expected struct Box with 4 elements"},
+      {R"(["empty",1])", "invalid length 1, expected fewer elements in array"},
+      {"7", "invalid type: integer `7`, expected internally tagged enum Content"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_error<Content>(c.text), c.message) << c.text;
+  }
+}
+
+TEST(JsonVariant, UnitAlternativeTakesNullOrEmptyObject) {
+  using fixture::Effect;
+  EXPECT_EQ(json::from_text<Effect>(R"({"None":null})").value(), Effect(fixture::Nothing{}));
+  EXPECT_EQ(json::from_text<Effect>(R"({"None":{}})").value(), Effect(fixture::Nothing{}));
+  EXPECT_EQ(read_error<Effect>(R"({"None":{"a":1}})"), "invalid type: map, expected unit");
+  EXPECT_EQ(read_error<Effect>(R"({"None":[]})"), "invalid type: sequence, expected unit");
+}
+
+}  // namespace
+
+namespace inline_fixture {
+
+struct Plain {
+  friend bool operator==(const Plain&, const Plain&) = default;
+};
+struct Curve {
+  std::string name;
+  std::vector<float> points;
+  std::vector<bool> corners;
+  friend bool operator==(const Curve&, const Curve&) = default;
+};
+constexpr auto json_schema(std::type_identity<Curve>) {
+  using namespace ostrel::base::json;
+  return struct_variant<Curve>("Shape::Curve", field("name", &Curve::name),
+                               field("points", &Curve::points),
+                               field("corners", &Curve::corners).or_default().skip_if_empty());
+}
+using Shape = std::variant<Plain, Curve, fixture::Box>;
+constexpr auto json_schema(std::type_identity<Shape>) {
+  return ostrel::base::json::variant<Shape>("Shape", "Plain", "Curve", "Box");
+}
+
+// A defaulted field in the middle: a short array is refused at the first required position.
+struct Bend {
+  float a = 0;
+  bool smooth = false;
+  float b = 0;
+};
+constexpr auto json_schema(std::type_identity<Bend>) {
+  using namespace ostrel::base::json;
+  return record<Bend>("Bend", field("a", &Bend::a), field("smooth", &Bend::smooth).or_default(),
+                      field("b", &Bend::b));
+}
+
+}  // namespace inline_fixture
+
+namespace {
+
+TEST(JsonVariant, InlineFieldsAreAStructVariant) {
+  using inline_fixture::Curve;
+  using inline_fixture::Shape;
+  EXPECT_EQ(json::from_text<Shape>(R"({"Curve":{"name":"A","points":[1]}})").value(),
+            Shape(Curve{"A", {1.0f}, {}}));
+  EXPECT_EQ(json::from_text<Shape>(R"({"Curve":["A",[1],[true]]})").value(),
+            Shape(Curve{"A", {1.0f}, {true}}));
+  EXPECT_EQ(json::from_text<Shape>(R"({"Plain":{}})").value(), Shape(inline_fixture::Plain{}));
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {R"("Curve")", "invalid type: unit variant, expected struct variant"},
+      {R"("Box")", "invalid type: unit variant, expected newtype variant"},
+      {R"({"Curve":7})", "invalid type: integer `7`, expected struct variant"},
+      {R"({"Curve":["A"]})",
+       "invalid length 1, expected struct variant Shape::Curve with 3 elements"},
+      {R"({"Box":7})", "invalid type: integer `7`, expected struct Box"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_error<Shape>(c.text), c.message) << c.text;
+  }
+}
+
+TEST(JsonRecord, ShortArrayNamesTheFirstMissingRequiredPosition) {
+  using inline_fixture::Bend;
+  EXPECT_EQ(read_error<Bend>("[1]"), "invalid length 2, expected struct Bend with 3 elements");
+  EXPECT_EQ(read_error<Bend>("[]"), "invalid length 0, expected struct Bend with 3 elements");
+  EXPECT_EQ(json::from_text<Bend>("[1,true,2]").value().b, 2.0f);
+}
+
+TEST(JsonEnum, EmptyObjectStandsForNoData) {
+  EXPECT_EQ(json::from_text<Mode>(R"({"Rgb":{}})").value(), Mode::Rgb);
+  EXPECT_EQ(read_error<Mode>(R"({"Rgb":{"a":1}})"), "invalid type: map, expected unit");
+}
+
 }  // namespace
