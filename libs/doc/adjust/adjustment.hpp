@@ -21,6 +21,7 @@
 #include "doc/adjust/hue_range.hpp"
 #include "doc/adjust/lookup.hpp"
 #include "doc/adjust/payload.hpp"
+#include "doc/shared_bytes.hpp"
 #include "doc/adjust/tone.hpp"
 
 namespace ostrel::doc::adjust {
@@ -146,7 +147,7 @@ struct SelectiveColor {
 // A PSD adjustment block that is kept, not applied.
 struct Unsupported {
   std::string psd_key;
-  RawBytes raw;
+  SharedBytes raw;
   friend bool operator==(const Unsupported&, const Unsupported&) = default;
 };
 
