@@ -107,10 +107,11 @@ TEST(AdjustAdjustment, WritesEveryKeyInOrder) {
             R"({"Unsupported":{"psd_key":"xyz ","raw":[]}})");
   EXPECT_EQ(compact(Adjustment{GradientMap{{{0.5f, {1, 0, 0}}}, false, false}}),
             R"({"GradientMap":{"stops":[[0.5,[1.0,0.0,0.0]]],"reverse":false,"dither":false}})");
-  EXPECT_EQ(compact(Adjustment{ColorLookup{"b", std::nullopt, 2, false, false,
-                                           LutSource{LutFormat::Look, ostrel::doc::SharedBytes({9})}}}),
-            R"({"ColorLookup":{"name":"b","lut":null,"size":2,"tetrahedral":false,)"
-            R"("dither":false,"source":{"format":"look","bytes":[9]}}})");
+  EXPECT_EQ(
+      compact(Adjustment{ColorLookup{"b", std::nullopt, 2, false, false,
+                                     LutSource{LutFormat::Look, ostrel::doc::SharedBytes({9})}}}),
+      R"({"ColorLookup":{"name":"b","lut":null,"size":2,"tetrahedral":false,)"
+      R"("dither":false,"source":{"format":"look","bytes":[9]}}})");
 }
 
 TEST(AdjustAdjustment, ReadsDefaultsForAbsentKeys) {
@@ -158,7 +159,7 @@ TEST(AdjustAdjustment, ReadsDefaultsForAbsentKeys) {
 TEST(AdjustAdjustment, ReadErrors) {
   std::string l(IDENTITY_LEVELS);
   expect_errors<Adjustment>({
-      {R"("Levels")", "invalid type: unit variant, expected newtype variant"},
+      {R"("Levels")", "invalid type: unit variant, expected struct variant"},
       {R"("levels")",
        "unknown variant `levels`, expected one of `BrightnessContrast`, `Levels`, "
        "`Curves`, `Exposure`, `Vibrance`, `HueSaturation`, `ColorBalance`, "
@@ -168,8 +169,7 @@ TEST(AdjustAdjustment, ReadErrors) {
       {"{}", "invalid value: map, expected map with a single key"},
       {R"({"Levels":{},"Curves":{}})", "invalid value: map, expected map with a single key"},
       {"3", "invalid type: integer `3`, expected string or map"},
-      {R"({"Posterize":"4"})",
-       "invalid type: string \"4\", expected struct variant Adjustment::Posterize"},
+      {R"({"Posterize":"4"})", "invalid type: string \"4\", expected struct variant"},
       {R"({"Posterize":{"levels":2.0}})", "invalid type: floating point `2.0`, expected u32"},
       {R"({"Posterize":{"levels":-1}})", "invalid value: integer `-1`, expected u32"},
       {R"({"Posterize":[]})",
