@@ -26,8 +26,10 @@ const Path& bench_path() {
     for (int s = 0; s < SUBPATHS; ++s) {
       Subpath sub{s % 2 == 0, {}};
       for (int k = 0; k < KNOTS_EACH; ++k) {
-        sub.knots.push_back(Knot{{coord(rng), coord(rng)}, {coord(rng), coord(rng)},
-                                 {coord(rng), coord(rng)}, k % 3 == 0});
+        sub.knots.push_back(Knot{{coord(rng), coord(rng)},
+                                 {coord(rng), coord(rng)},
+                                 {coord(rng), coord(rng)},
+                                 k % 3 == 0});
       }
       p.subpaths.push_back(std::move(sub));
     }

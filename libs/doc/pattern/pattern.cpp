@@ -12,7 +12,7 @@
 namespace ostrel::doc::pattern {
 namespace {
 
-constexpr std::uint64_t PAINT_PIXELS = 67108864;     // 64 x 2^20
+constexpr std::uint64_t PAINT_PIXELS = 67108864;    // 64 x 2^20
 constexpr std::uint64_t WORKING_BYTES = 268435456;  // 256 MiB
 // Samples read per step while hashing: a few rows of a wide pattern at most.
 constexpr std::size_t CHUNK_SAMPLES = std::size_t{4} << 20;
@@ -124,8 +124,8 @@ std::uint32_t max_paint_pixels(color::SampleType sample) {
 
 std::string pattern_id(std::string_view name, const raster::Surface& surface, std::uint32_t width,
                        std::uint32_t height) {
-  std::uint64_t h = fnv(FNV_OFFSET_BASIS, {reinterpret_cast<const std::uint8_t*>(name.data()),
-                                           name.size()});
+  std::uint64_t h =
+      fnv(FNV_OFFSET_BASIS, {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
   std::uint8_t size[8];
   put_u32_le(size, width);
   put_u32_le(size + 4, height);
@@ -135,8 +135,8 @@ std::string pattern_id(std::string_view name, const raster::Surface& surface, st
   std::string format = color::to_string(surface.format());
   std::uint64_t g = fnv(h ^ 0x9e3779b97f4a7c15u,
                         {reinterpret_cast<const std::uint8_t*>(format.data()), format.size()});
-  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", h >> 32, (h >> 16) & 0xffff,
-                     h & 0xffff, g >> 48, g & 0xffffffffffffu);
+  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", h >> 32, (h >> 16) & 0xffff, h & 0xffff,
+                     g >> 48, g & 0xffffffffffffu);
 }
 
 Pattern Pattern::create(std::string name, raster::Surface surface, std::uint32_t width,

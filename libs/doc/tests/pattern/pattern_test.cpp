@@ -50,10 +50,10 @@ TEST(Pattern, IdHashesNameSizeSamplesAndFormat) {
   EXPECT_EQ(p.name, "P");
   EXPECT_EQ(Pattern::create("P", two_pixels(SampleType::U8), 2, 1).id, p.id);
 
-  EXPECT_EQ(Pattern::create("", Surface(PixelFormat{ColorMode::Grayscale, SampleType::U16, false}),
-                            0, 0)
-                .id,
-            "a8c7f832-281a-39c5-0ed0-ca4e2878bc30");
+  EXPECT_EQ(
+      Pattern::create("", Surface(PixelFormat{ColorMode::Grayscale, SampleType::U16, false}), 0, 0)
+          .id,
+      "a8c7f832-281a-39c5-0ed0-ca4e2878bc30");
 
   // Another name, sample, sample type (same values at 16 bits) or size gives another id.
   EXPECT_NE(Pattern::create("Q", two_pixels(SampleType::U8), 2, 1).id, p.id);
@@ -83,15 +83,15 @@ TEST(Pattern, IdStreamsLargeAndWidePatternsInRowOrder) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = static_cast<float>((i * 7) % 256) / 255.0f;
   }
-  ASSERT_TRUE(s.write_region(Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
-                             values)
-                  .has_value());
+  ASSERT_TRUE(
+      s.write_region(Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}, values)
+          .has_value());
   std::vector<float> read = s.read_region(Rect{0, 0, 300, 700});
   std::uint64_t expected = fnv(FNV_OFFSET_BASIS, bytes_of("big"));
   const std::uint8_t size[] = {0x2c, 0x01, 0, 0, 0xbc, 0x02, 0, 0};
   expected = fnv(expected, size);
-  expected = fnv(expected, {reinterpret_cast<const std::uint8_t*>(read.data()),
-                            read.size() * sizeof(float)});
+  expected = fnv(expected,
+                 {reinterpret_cast<const std::uint8_t*>(read.data()), read.size() * sizeof(float)});
   std::string id = pattern_id("big", s, w, h);
   char head[9];
   std::snprintf(head, sizeof head, "%08llx", static_cast<unsigned long long>(expected >> 32));
