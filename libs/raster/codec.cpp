@@ -228,8 +228,7 @@ void decode_tile_row_rgba(const PixelFormat& format, std::span<const std::uint8_
       const std::uint8_t* q = p + ch * i;
       if (!previous || std::memcmp(previous, q, 4) != 0) {
         rgb = cv::cmyk_to_rgb({static_cast<float>(q[0]) / D255, static_cast<float>(q[1]) / D255,
-                               static_cast<float>(q[2]) / D255,
-                               static_cast<float>(q[3]) / D255});
+                               static_cast<float>(q[2]) / D255, static_cast<float>(q[3]) / D255});
         previous = q;
       }
       out[i] = {rgb[0], rgb[1], rgb[2], format.alpha ? static_cast<float>(q[4]) / D255 : 1.0f};

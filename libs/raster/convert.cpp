@@ -97,8 +97,8 @@ static Result<Surface> convert_surface(const Surface& source, const PixelFormat&
     }
   }
   std::vector<float> default_values = source.default_pixel();
-  Surface out = Surface::with_default(
-      target, convert_pixel(source.format(), target, default_values));
+  Surface out =
+      Surface::with_default(target, convert_pixel(source.format(), target, default_values));
   auto entries = source.tiles();
   if (entries.empty()) {
     return out;
@@ -236,8 +236,8 @@ Result<> Surface::read_rgba8_into(const Rect& r, std::span<std::array<std::uint8
   in_space(space, [&] { default_rgba = to_rgba(format_, default_values); });
   std::array<std::uint8_t, 4> default_bytes{};
   detail::encode_u8(default_rgba.data(), default_bytes.data(), 4);
-  const bool direct = format_.mode == ColorMode::Rgb && format_.sample == SampleType::U8 &&
-                      format_.alpha;
+  const bool direct =
+      format_.mode == ColorMode::Rgb && format_.sample == SampleType::U8 && format_.alpha;
   const std::size_t width = r.width();
   const std::size_t ch = channels();
   const Grid grid(r);

@@ -35,8 +35,9 @@ TEST(Codec, SampleEncodings) {
   const PixelFormat g16{ColorMode::Grayscale, SampleType::U16, false};
   const PixelFormat gf{ColorMode::Grayscale, SampleType::F32, false};
   const Case cases[] = {
-      {GRAY8, 0.5f, {128}},  {GRAY8, 0.2f, {51}},        {GRAY8, -0.1f, {0}},
-      {GRAY8, 1.2f, {255}},  {GRAY8, NaN, {0}},          {g16, 0.5f, {0x00, 0x80}},
+      {GRAY8, 0.5f, {128}},      {GRAY8, 0.2f, {51}},
+      {GRAY8, -0.1f, {0}},       {GRAY8, 1.2f, {255}},
+      {GRAY8, NaN, {0}},         {g16, 0.5f, {0x00, 0x80}},
       {g16, 1.0f, {0xff, 0xff}}, {gf, -0.25f, {0, 0, 0x80, 0xbe}},
   };
   for (const auto& c : cases) {
@@ -48,7 +49,8 @@ TEST(Codec, SampleEncodings) {
     ASSERT_EQ(encoded(GRAY8, decode_pixel(GRAY8, b)), b);
   }
   for (int v = 0; v < 65536; ++v) {
-    std::vector<std::uint8_t> b{static_cast<std::uint8_t>(v & 255), static_cast<std::uint8_t>(v >> 8)};
+    std::vector<std::uint8_t> b{static_cast<std::uint8_t>(v & 255),
+                                static_cast<std::uint8_t>(v >> 8)};
     ASSERT_EQ(encoded(g16, decode_pixel(g16, b)), b);
   }
   // More floats than channels are ignored; fewer leave the other bytes alone.
@@ -63,8 +65,8 @@ TEST(Codec, RgbaMappings) {
   EXPECT_EQ(to_rgba(indexed, std::vector<float>{0.1f, 0.2f, 0.3f}), (Rgba{0.1f, 0.2f, 0.3f, 1}));
   const PixelFormat lab8{ColorMode::Lab, SampleType::U8, false};
   Rgba white = to_rgba(lab8, decode_pixel(lab8, std::vector<std::uint8_t>{255, 128, 128}));
-  cv::Rgb expected = cv::lab_to_srgb({100.0f, 128.0f / 255.0f * 255.0f - 128.0f,
-                                      128.0f / 255.0f * 255.0f - 128.0f});
+  cv::Rgb expected = cv::lab_to_srgb(
+      {100.0f, 128.0f / 255.0f * 255.0f - 128.0f, 128.0f / 255.0f * 255.0f - 128.0f});
   EXPECT_EQ(white, (Rgba{expected[0], expected[1], expected[2], 1}));
   // A grey whose Lab value is (50, 0, 0) stores the neutral samples.
   cv::Rgb grey = cv::lab_to_srgb({50, 0, 0});
@@ -79,7 +81,8 @@ TEST(Codec, RgbaMappings) {
   auto inks = from_rgba(cmyk, {0.2f, 0.4f, 0.6f, 1});
   cv::Cmyk direct = cv::rgb_to_cmyk({0.2f, 0.4f, 0.6f});
   EXPECT_EQ(inks, std::vector<float>(direct.begin(), direct.end()));
-  EXPECT_EQ(from_rgba(GRAYA8, {1, 0, 0, 0.5f}), (std::vector<float>{cv::rgb_to_gray({1, 0, 0}), 0.5f}));
+  EXPECT_EQ(from_rgba(GRAYA8, {1, 0, 0, 0.5f}),
+            (std::vector<float>{cv::rgb_to_gray({1, 0, 0}), 0.5f}));
 }
 
 TEST(Codec, FromRgbaIntoCountsAndLeavesTheRest) {

@@ -65,7 +65,8 @@ TEST(Convert, DefaultsAndAlpha) {
   EXPECT_EQ(empty.convert(RGBAF).default_pixel(), (std::vector<float>{2, -1, 0.5f, 1}));
   Surface s(RGBA8);
   s.write_pixel(0, 0, std::vector<float>{0.2f, 0.4f, 0.6f, 0});
-  EXPECT_EQ(s.convert(RGB8).to_interleaved({0, 0, 1, 1}), (std::vector<std::uint8_t>{51, 102, 153}));
+  EXPECT_EQ(s.convert(RGB8).to_interleaved({0, 0, 1, 1}),
+            (std::vector<std::uint8_t>{51, 102, 153}));
   Surface opaque = s.convert(RGB8).convert(RGBA8);
   EXPECT_EQ(opaque.to_interleaved({0, 0, 1, 1}), (std::vector<std::uint8_t>{51, 102, 153, 255}));
 }
@@ -98,9 +99,8 @@ cv::CmykSpaceRef fixed_space(float r, float g, float b) {
     const auto& v = *static_cast<const std::array<float, 3>*>(state);
     std::copy(v.begin(), v.end(), out);
   });
-  cv::CmykTransform from_srgb(rgb, [](const void*, const float*, float* out) {
-    std::fill(out, out + 4, 0.5f);
-  });
+  cv::CmykTransform from_srgb(
+      rgb, [](const void*, const float*, float* out) { std::fill(out, out + 4, 0.5f); });
   return std::make_shared<const cv::CmykSpace>(cv::CmykSpace{to_srgb, from_srgb, 1});
 }
 
@@ -158,7 +158,8 @@ TEST(ReadRgba, FloatReader) {
 
 TEST(ReadRgba, OutOfRangeFloats) {
   Surface f(RGBAF);
-  ASSERT_TRUE(f.write_region({0, 0, 3, 1}, std::vector<float>{2, 2, 2, 1, -1, -1, -1, 1, NaN, NaN, NaN, 1}));
+  ASSERT_TRUE(f.write_region({0, 0, 3, 1},
+                             std::vector<float>{2, 2, 2, 1, -1, -1, -1, 1, NaN, NaN, NaN, 1}));
   std::vector<Rgba> out(3);
   ASSERT_TRUE(f.read_rgba_into({0, 0, 3, 1}, out));
   EXPECT_EQ(out[0][0], 2.0f);
