@@ -47,9 +47,9 @@ TEST(Builtin, Identifiers) {
 
 TEST(Builtin, ColorantsAndAdaptation) {
   math::Vec3 d50q = math::d50_quantized();
-  for (Builtin b : {Builtin::Srgb, Builtin::DisplayP3, Builtin::ArdoraRgbCompat,
-                    Builtin::ProphotoCompat, Builtin::LinearSrgb, Builtin::AcesCg,
-                    Builtin::Rec2020}) {
+  for (Builtin b :
+       {Builtin::Srgb, Builtin::DisplayP3, Builtin::ArdoraRgbCompat, Builtin::ProphotoCompat,
+        Builtin::LinearSrgb, Builtin::AcesCg, Builtin::Rec2020}) {
     const Profile& p = builtin::profile(b);
     ASSERT_TRUE(p.colorants);
     for (int r = 0; r < 3; ++r) {
@@ -61,7 +61,8 @@ TEST(Builtin, ColorantsAndAdaptation) {
   }
   // The published table, to four decimals.
   const auto& srgb = *builtin::profile(Builtin::Srgb).colorants;
-  math::Mat3 want = {{{0.4360, 0.3851, 0.1431}, {0.2225, 0.7169, 0.0606}, {0.0139, 0.0971, 0.7139}}};
+  math::Mat3 want = {
+      {{0.4360, 0.3851, 0.1431}, {0.2225, 0.7169, 0.0606}, {0.0139, 0.0971, 0.7139}}};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(srgb[r][c], want[r][c], 5e-5);

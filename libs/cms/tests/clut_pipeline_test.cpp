@@ -20,11 +20,12 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // A table whose node samples are functions of the node's coordinates.
 Clut table_of(std::vector<std::size_t> grid, std::size_t outputs,
               float (*f)(std::span<const float>, std::size_t)) {
-  return Clut::sample(std::move(grid), outputs, [&](std::span<const float> in, std::span<float> out) {
-    for (std::size_t k = 0; k < out.size(); ++k) {
-      out[k] = f(in, k);
-    }
-  });
+  return Clut::sample(std::move(grid), outputs,
+                      [&](std::span<const float> in, std::span<float> out) {
+                        for (std::size_t k = 0; k < out.size(); ++k) {
+                          out[k] = f(in, k);
+                        }
+                      });
 }
 
 std::array<float, 16> eval(const Clut& t, std::array<float, 16> in) {
@@ -34,9 +35,8 @@ std::array<float, 16> eval(const Clut& t, std::array<float, 16> in) {
 }
 
 TEST(Clut, LayoutAndSampling) {
-  Clut t = table_of({2, 3}, 2, [](std::span<const float> in, std::size_t k) {
-    return k == 0 ? in[0] : in[1];
-  });
+  Clut t = table_of(
+      {2, 3}, 2, [](std::span<const float> in, std::size_t k) { return k == 0 ? in[0] : in[1]; });
   EXPECT_EQ(t.strides, (std::vector<std::size_t>{6, 2}));
   // Node (1, 1): the last input varies fastest.
   EXPECT_EQ(t.samples[6 + 2 + 0], 1.0f);
@@ -54,16 +54,15 @@ TEST(Clut, TetrahedralCasesAndCorners) {
     std::array<float, 3> in;
     float out;
   } cases[] = {
-      {{0.5f, 0.5f, 0.5f}, 55.5f}, {{0.2f, 0.7f, 0.7f}, 77.2f}, {{0.7f, 0.2f, 0.7f}, 72.7f},
-      {{1.7f, -0.3f, 1.0f}, 101.0f}, {{0, 0, 0}, 0.0f},         {{1, 1, 1}, 111.0f},
+      {{0.5f, 0.5f, 0.5f}, 55.5f},   {{0.2f, 0.7f, 0.7f}, 77.2f}, {{0.7f, 0.2f, 0.7f}, 72.7f},
+      {{1.7f, -0.3f, 1.0f}, 101.0f}, {{0, 0, 0}, 0.0f},           {{1, 1, 1}, 111.0f},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(eval(t, {c.in[0], c.in[1], c.in[2]})[0], c.out, 1e-4) << c.in[0];
   }
   // A non-linear corner set shows which tetrahedron was taken: only corner (1, 1, 1) is 1.
-  Clut far = table_of({2, 2, 2}, 1, [](std::span<const float> in, std::size_t) {
-    return in[0] * in[1] * in[2];
-  });
+  Clut far = table_of({2, 2, 2}, 1,
+                      [](std::span<const float> in, std::size_t) { return in[0] * in[1] * in[2]; });
   // The result is the smallest fraction whatever the case: min(x, y, z).
   EXPECT_FLOAT_EQ(eval(far, {0.2f, 0.7f, 0.6f})[0], 0.2f);
   // Corner (1, 1, 0) is 1 instead: the walk of case 6 (y, z, x) passes (0, 1, 1), not (1, 1, 0).
@@ -99,17 +98,15 @@ TEST(Clut, OneTwoAndManyInputs) {
   Clut one = table_of({5}, 1, [](std::span<const float> in, std::size_t) { return in[0] * in[0]; });
   EXPECT_FLOAT_EQ(eval(one, {0.375f})[0], 0.15625f);  // between 0.0625 and 0.25
   EXPECT_FLOAT_EQ(eval(one, {1.2f})[0], 1.0f);
-  Clut two = table_of({2, 2}, 1, [](std::span<const float> in, std::size_t) {
-    return in[0] * in[1];
-  });
+  Clut two =
+      table_of({2, 2}, 1, [](std::span<const float> in, std::size_t) { return in[0] * in[1]; });
   EXPECT_FLOAT_EQ(eval(two, {0.5f, 0.5f})[0], 0.25f);  // bilinear, not tetrahedral
   Clut five = table_of({2, 1, 2, 2, 2}, 1, [](std::span<const float> in, std::size_t) {
     return in[0] + in[2] + in[3] + in[4];
   });
   EXPECT_FLOAT_EQ(eval(five, {0.25f, 0.9f, 0.25f, 0.25f, 0.25f})[0], 1.0f);
-  Clut flat = table_of({1, 5, 5}, 1, [](std::span<const float> in, std::size_t) {
-    return in[1] + in[2];
-  });
+  Clut flat =
+      table_of({1, 5, 5}, 1, [](std::span<const float> in, std::size_t) { return in[1] + in[2]; });
   EXPECT_FLOAT_EQ(eval(flat, {0.9f, 0.25f, 0.5f})[0], 0.75f);
 }
 
@@ -127,10 +124,14 @@ TEST(Pipeline, Stages) {
     std::array<float, 3> out;
   } cases[] = {
       {"empty", {}, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}},
-      {"table curve clamps", {Curves{{curve::table({0, 1}), curve::table({0, 1}), curve::table({0, 1})}}},
-       {0.25f, -3.0f, 7.0f}, {0.25f, 0.0f, 1.0f}},
-      {"two curves leave the third", {Curves{{curve::gamma(2), curve::gamma(2)}}},
-       {0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.5f}},
+      {"table curve clamps",
+       {Curves{{curve::table({0, 1}), curve::table({0, 1}), curve::table({0, 1})}}},
+       {0.25f, -3.0f, 7.0f},
+       {0.25f, 0.0f, 1.0f}},
+      {"two curves leave the third",
+       {Curves{{curve::gamma(2), curve::gamma(2)}}},
+       {0.5f, 0.5f, 0.5f},
+       {0.25f, 0.25f, 0.5f}},
       {"lab to xyz", {LabToXyz{}}, {100, 0, 0}, {0.9642f, 1.0f, 0.8249f}},
       {"xyz to lab", {XyzToLab{}}, {0.9642f, 1.0f, 0.8249f}, {100, 0, 0}},
       {"negative x counts as 0", {XyzToLab{}}, {-1.0f, 0, 0}, {0, 0, 0}},
@@ -166,8 +167,8 @@ TEST(Pipeline, Optimize) {
     }
     return k;
   };
-  Pipeline chain(3, {EncodeLabV4{}, DecodeLabV4{}, XyzToLab{}, LabToXyz{}, DecodeXyz{},
-                     EncodeXyz{}, EncodeLabV2{}, DecodeLabV2{}});
+  Pipeline chain(3, {EncodeLabV4{}, DecodeLabV4{}, XyzToLab{}, LabToXyz{}, DecodeXyz{}, EncodeXyz{},
+                     EncodeLabV2{}, DecodeLabV2{}});
   chain.optimize();
   EXPECT_TRUE(chain.stages.empty());
 
@@ -185,8 +186,8 @@ TEST(Pipeline, Optimize) {
   }
   (void)b;
 
-  Pipeline identity(3, {matrix3(math::identity()), Curves{{curve::gamma(1), curve::identity(),
-                                                         curve::table({0, 1})}},
+  Pipeline identity(3, {matrix3(math::identity()),
+                        Curves{{curve::gamma(1), curve::identity(), curve::table({0, 1})}},
                         Matrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {1e-9, 0, 0}, 3, 3}});
   identity.optimize();
   EXPECT_EQ(kinds(identity), (std::vector<std::size_t>{2}));

@@ -42,7 +42,8 @@ TEST(GpuMatrixShaper, Packing) {
   EXPECT_FALSE(GpuMatrixShaper::from_parts(identity, short_tables, std::nullopt));
   EXPECT_FALSE(GpuMatrixShaper::from_parts(identity, two, std::nullopt));
   EXPECT_FALSE(GpuMatrixShaper::from_parts(identity, with_value(inf, 5, 0), std::nullopt));
-  EXPECT_FALSE(GpuMatrixShaper::from_parts(identity, with_value(std::nanf(""), 5, 0), std::nullopt));
+  EXPECT_FALSE(
+      GpuMatrixShaper::from_parts(identity, with_value(std::nanf(""), 5, 0), std::nullopt));
   EXPECT_FALSE(GpuMatrixShaper::from_parts(identity, with_value(-3e38f, 5, 3e38f), std::nullopt));
   std::array<Row, 3> big = {{{1e30f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   auto huge = three;

@@ -29,7 +29,7 @@ TEST(LutFile, ModelAndValidation) {
   LutFile id = LutFile::identity(2);
   EXPECT_EQ(id.title, "Identity");
   EXPECT_EQ(id.data, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0,
-                                          0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}));
+                                         0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}));
   auto with = [](std::size_t n, std::size_t values, float fill = 0.5f) {
     LutFile l;
     l.size = n;
@@ -88,8 +88,12 @@ TEST(LutFile, DetectionAndDecoding) {
       {{0xFE, 0xFF, 0x00, 0x41, 0x00}, "A"},
       {{0xFF, 0xFE}, ""},
       {{0x41}, "A"},
-      {{0xEF, 0xBB, 0xBF, 0x41}, "\xEF\xBB\xBF" "A"},
-      {{0x41, 0xFF, 0x42}, "A\xEF\xBF\xBD" "B"},
+      {{0xEF, 0xBB, 0xBF, 0x41},
+       "\xEF\xBB\xBF"
+       "A"},
+      {{0x41, 0xFF, 0x42},
+       "A\xEF\xBF\xBD"
+       "B"},
   };
   for (const auto& t : texts) {
     EXPECT_EQ(decode_text(t.in), t.out);
@@ -120,7 +124,8 @@ TEST(CubeFile, Reading) {
       {"size 130", "LUT_3D_SIZE 130\n", "unsupported LUT size 130"},
       {"both tables", "LUT_1D_SIZE 2\nLUT_3D_SIZE 2\n" + rows(10), "expected 8 entries, found 10"},
       {"1D of 3 with 4 rows", "LUT_1D_SIZE 3\n" + rows(4), "no LUT_3D_SIZE in .cube file"},
-      {"huge 1D", "LUT_1D_SIZE 9999999999999999999\n", "unsupported 1D LUT size 9999999999999999999"},
+      {"huge 1D", "LUT_1D_SIZE 9999999999999999999\n",
+       "unsupported 1D LUT size 9999999999999999999"},
       {"carriage returns", "LUT_3D_SIZE 2\r\n" + rows(8, "0 0 0\r"), "ok"},
       {"byte-order mark", "\xEF\xBB\xBFLUT_3D_SIZE 2\n" + eight, "ok"},
   };
@@ -212,8 +217,8 @@ TEST(ThreeDlFile, Reading) {
   EXPECT_NEAR(scale_of(cube17("mesh 4 12\n", "0.8"), 0.8), 4095, 1e-3);
   EXPECT_EQ(message(cube17("Mesh 4 12\n", "4096")),
             "3DL value 4096 exceeds the declared 12-bit range");
-  for (const char* ignored : {"Mesh 0 12\n", "Mesh 8 12\n", "Mesh 4 17\n", "Mesh 4 0\n",
-                              "Mesh 4\n", "Mesh 4 12 1\n"}) {
+  for (const char* ignored :
+       {"Mesh 0 12\n", "Mesh 8 12\n", "Mesh 4 17\n", "Mesh 4 0\n", "Mesh 4\n", "Mesh 4 12 1\n"}) {
     EXPECT_NEAR(scale_of(cube17(ignored, "4096"), 4096), 16383, 1e-3) << ignored;
   }
   auto small = parse_3dl("Mesh 1 10\n0 512 1023\n" + rows(26) + "1023 0 0\n");
@@ -287,8 +292,8 @@ TEST(LookFile, Reading) {
   for (const auto& c : cases) {
     EXPECT_EQ(message(parse_look(c.text)), c.message) << c.text.substr(0, 40);
   }
-  auto one = parse_look("<size>2</size><data>0000803F" + hex_floats(std::vector<float>(23)) +
-                        "</data>");
+  auto one =
+      parse_look("<size>2</size><data>0000803F" + hex_floats(std::vector<float>(23)) + "</data>");
   EXPECT_EQ(one->data[0], 1.0f);
 }
 
@@ -314,9 +319,9 @@ TEST(BuiltinLooks, Formulas) {
     std::size_t grid;
     Rgb expected;
   } cases[] = {
-      {"warm", 0, {0.08f, 0.02f, 0}},      {"warm", 32, {1, 0.99f, 0.85f}},
-      {"cool", 32, {0.86f, 0.98f, 1}},     {"crossProcess", 0, {0, 0, 0.15f}},
-      {"crossProcess", 32, {1, 1, 0.85f}}, {"monoContrast", 16, {0.5f, 0.5f, 0.5f}},
+      {"warm", 0, {0.08f, 0.02f, 0}},           {"warm", 32, {1, 0.99f, 0.85f}},
+      {"cool", 32, {0.86f, 0.98f, 1}},          {"crossProcess", 0, {0, 0, 0.15f}},
+      {"crossProcess", 32, {1, 1, 0.85f}},      {"monoContrast", 16, {0.5f, 0.5f, 0.5f}},
       {"dayForNight", 32, {0.35f, 0.5f, 0.8f}}, {"bleachBypass", 32, {1, 1, 1}},
       {"bleachBypass", 0, {0, 0, 0}},
   };
@@ -333,7 +338,8 @@ TEST(BuiltinLooks, Formulas) {
     auto l = builtin(id);
     ASSERT_TRUE(l && LutFile::check(*l)) << id;
     EXPECT_EQ(l->data.size(), 107811u);
-    EXPECT_TRUE(std::all_of(l->data.begin(), l->data.end(), [](float v) { return v >= 0 && v <= 1; }));
+    EXPECT_TRUE(
+        std::all_of(l->data.begin(), l->data.end(), [](float v) { return v >= 0 && v <= 1; }));
   }
   auto mono = builtin("monoContrast");
   for (std::size_t i = 0; i < mono->data.size(); i += 3) {

@@ -29,8 +29,8 @@ TEST(ColourMath, LabAndXyz) {
   EXPECT_NEAR(math::lab_to_xyz({8, 0, 0}, math::D50)[1], 8.0 / math::KAPPA, 1e-12);
   EXPECT_NEAR(math::xyz_to_lab({0, 8.0 / math::KAPPA, 0}, math::D50)[0], 8.0, 1e-9);
   // A round trip of a chromatic colour.
-  expect_vec(math::xyz_to_lab(math::lab_to_xyz({50, 20, -30}, math::D50), math::D50),
-             {50, 20, -30}, 1e-10);
+  expect_vec(math::xyz_to_lab(math::lab_to_xyz({50, 20, -30}, math::D50), math::D50), {50, 20, -30},
+             1e-10);
 }
 
 TEST(ColourMath, FixedPointAndMatrices) {
@@ -165,7 +165,8 @@ TEST(ContentHash, SipHash13WithZeroKeys) {
   std::vector<std::uint8_t> abc = {'a', 'b', 'c'};
   EXPECT_EQ(static_cast<std::int64_t>(siphash13(abc)), -4594863902769663758LL);
   std::string_view longer = "0123456789abcdefX";
-  EXPECT_EQ(static_cast<std::int64_t>(siphash13({reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size()})),
+  EXPECT_EQ(static_cast<std::int64_t>(
+                siphash13({reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size()})),
             5562423908738683027LL);
 }
 

@@ -22,10 +22,14 @@ TEST(ProfileModel, Vocabulary) {
     ColorSpace space;
     const char* name;
   } cases[] = {
-      {"7CLR", {K::Color, 7}, "Color(7)"},    {"FCLR", {K::Color, 15}, "Color(15)"},
-      {"1CLR", {K::Unknown, sig4("1CLR")}, nullptr}, {"GCLR", {K::Unknown, sig4("GCLR")}, nullptr},
-      {"RGB ", {K::Rgb, 0}, "Rgb"},           {"rgb ", {K::Unknown, sig4("rgb ")}, nullptr},
-      {"CMYK", {K::Cmyk, 0}, "Cmyk"},         {"ABCD", {K::Unknown, 1094861636}, "Unknown(1094861636)"},
+      {"7CLR", {K::Color, 7}, "Color(7)"},
+      {"FCLR", {K::Color, 15}, "Color(15)"},
+      {"1CLR", {K::Unknown, sig4("1CLR")}, nullptr},
+      {"GCLR", {K::Unknown, sig4("GCLR")}, nullptr},
+      {"RGB ", {K::Rgb, 0}, "Rgb"},
+      {"rgb ", {K::Unknown, sig4("rgb ")}, nullptr},
+      {"CMYK", {K::Cmyk, 0}, "Cmyk"},
+      {"ABCD", {K::Unknown, 1094861636}, "Unknown(1094861636)"},
   };
   for (const auto& c : cases) {
     ColorSpace s = ColorSpace::from_sig(sig4(c.sig));
@@ -40,7 +44,8 @@ TEST(ProfileModel, Vocabulary) {
   EXPECT_EQ(ProfileClass::from_sig(sig4("wxyz")).sig(), sig4("wxyz"));
 
   EXPECT_EQ(intent::parse("  Perceptual "), Intent::Perceptual);
-  for (const char* text : {"Relative Colorimetric", "relative-colorimetric", "RELATIVE_colorimetric"}) {
+  for (const char* text :
+       {"Relative Colorimetric", "relative-colorimetric", "RELATIVE_colorimetric"}) {
     EXPECT_EQ(intent::parse(text), Intent::RelativeColorimetric) << text;
   }
   for (const char* text : {"abs", "4", ""}) {
@@ -112,9 +117,12 @@ TEST(ProfileModel, StagesToAndFromTheConnectionSpace) {
   };
   const Profile& srgb = builtin::profile(builtin::Builtin::Srgb);
   Icc rgb_lab{.pcs = "Lab ",
-              .tags = {{"rXYZ", xyz_tag(0.4, 0.2, 0.02)}, {"gXYZ", xyz_tag(0.4, 0.7, 0.1)},
-                       {"bXYZ", xyz_tag(0.15, 0.06, 0.7)}, {"rTRC", curv({})},
-                       {"gTRC", curv({})}, {"bTRC", curv({})}}};
+              .tags = {{"rXYZ", xyz_tag(0.4, 0.2, 0.02)},
+                       {"gXYZ", xyz_tag(0.4, 0.7, 0.1)},
+                       {"bXYZ", xyz_tag(0.15, 0.06, 0.7)},
+                       {"rTRC", curv({})},
+                       {"gTRC", curv({})},
+                       {"bTRC", curv({})}}};
   auto shaper = parsed(rgb_lab).device_to_pcs(Intent::Perceptual);
   ASSERT_TRUE(shaper);
   EXPECT_EQ(shaper->pcs, profile::Pcs::Xyz);
@@ -154,8 +162,11 @@ TEST(ProfileModel, StagesToAndFromTheConnectionSpace) {
       {Icc{.space = "GRAY"}, false, "unsupported ICC feature: gray profile without kTRC"},
       {Icc{.space = "CMYK"}, false, "unsupported ICC feature: Cmyk profile without BToA tags"},
       {Icc{.space = "6CLR"}, true, "unsupported ICC feature: Color(6) profile without AToB tags"},
-      {Icc{.tags = {{"rXYZ", xyz_tag(1, 1, 1)}, {"gXYZ", xyz_tag(1, 1, 1)},
-                    {"bXYZ", xyz_tag(0, 0, 1)}, {"rTRC", curv({})}, {"gTRC", curv({})},
+      {Icc{.tags = {{"rXYZ", xyz_tag(1, 1, 1)},
+                    {"gXYZ", xyz_tag(1, 1, 1)},
+                    {"bXYZ", xyz_tag(0, 0, 1)},
+                    {"rTRC", curv({})},
+                    {"gTRC", curv({})},
                     {"bTRC", curv({})}}},
        false, "invalid ICC profile: singular colorant matrix"},
   };
@@ -234,17 +245,20 @@ TEST(ProfileWriter, ElementTables) {
   std::vector<curve::Curve> three(3, curve::identity());
   Profile p;
   p.color_space = {ColorSpace::Kind::Rgb, 0};
-  p.a2b[0] = profile::Lut{{Curves{three}, Clut{table}, Curves{three}}, 3, 3, profile::LutKind::LutAb};
+  p.a2b[0] =
+      profile::Lut{{Curves{three}, Clut{table}, Curves{three}}, 3, 3, profile::LutKind::LutAb};
   p.b2a[0] = profile::Lut{{Matrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 3, 3}, Curves{three}},
-                          3, 3, profile::LutKind::LutAb};
+                          3,
+                          3,
+                          profile::LutKind::LutAb};
   std::vector<std::uint8_t> b = write::encode(p);
   auto back = Profile::parse(b);
   ASSERT_TRUE(back);
   ASSERT_TRUE(back->a2b[0]);
   EXPECT_FALSE(back->b2a[0]);  // a BToA table must start with its B curves
   // Offsets: B at 32, no matrix, no M, CLUT after the B curves, A after the CLUT.
-  std::size_t tag = (b[132 + 36 + 4] << 24) | (b[132 + 36 + 5] << 16) | (b[132 + 36 + 6] << 8) |
-                    b[132 + 36 + 7];
+  std::size_t tag =
+      (b[132 + 36 + 4] << 24) | (b[132 + 36 + 5] << 16) | (b[132 + 36 + 6] << 8) | b[132 + 36 + 7];
   auto off = [&](int k) {
     std::size_t at = tag + 12 + 4 * static_cast<std::size_t>(k);
     return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
@@ -261,7 +275,9 @@ TEST(ProfileCompare, SameColorsAndDestinations) {
                     {"rXYZ", xyz_tag(0.4361, 0.2225, 0.0139)},
                     {"gXYZ", xyz_tag(0.3851, 0.7169, 0.0971)},
                     {"bXYZ", xyz_tag(0.1431, 0.0606, 0.7141)},
-                    {"rTRC", para(0, {2.2})}, {"gTRC", {}, 4}, {"bTRC", {}, 4}}};
+                    {"rTRC", para(0, {2.2})},
+                    {"gTRC", {}, 4},
+                    {"bTRC", {}, 4}}};
   Icc renamed = base;
   renamed.tags[0].body = mluc_tag({{"en", u"Two"}});
   Profile a = parsed(base);
@@ -280,7 +296,8 @@ TEST(ProfileCompare, SameColorsAndDestinations) {
   // A missing B2A1 falls back to B2A0; without any way back the profile is no destination.
   Icc missing_b2a1{.space = "GRAY", .tags = {{"B2A0", mft2(3, 1, 2)}, {"B2A2", {}, 0}}};
   EXPECT_TRUE(parsed(missing_b2a1).can_be_destination());
-  EXPECT_FALSE(parsed(Icc{.space = "GRAY", .tags = {{"A2B0", mft2(1, 3, 2)}}}).can_be_destination());
+  EXPECT_FALSE(
+      parsed(Icc{.space = "GRAY", .tags = {{"A2B0", mft2(1, 3, 2)}}}).can_be_destination());
   EXPECT_TRUE(builtin::profile(builtin::Builtin::Srgb).can_be_destination());
 }
 

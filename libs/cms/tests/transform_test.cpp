@@ -44,8 +44,11 @@ Profile rgb_table_profile(std::uint8_t major = 4) {
       }
     }
   }
-  return parsed(Icc{.cls = "scnr", .pcs = "Lab ", .major = major,
-                    .tags = {{"A2B0", test::mft2(3, 3, 2, 2, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, clut)}}});
+  return parsed(
+      Icc{.cls = "scnr",
+          .pcs = "Lab ",
+          .major = major,
+          .tags = {{"A2B0", test::mft2(3, 3, 2, 2, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, clut)}}});
 }
 
 TEST(LinkStages, JunctionsByIntent) {
@@ -90,16 +93,17 @@ TEST(LinkStages, Refusals) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
             "unsupported ICC feature: Abstract profiles cannot be used as a source or destination");
-  Profile link = parsed(Icc{.cls = "link", .space = "RGB ", .pcs = "RGB ",
-                            .tags = {{"A2B0", test::mft2(3, 3, 2)}}});
-  EXPECT_EQ(Transform::create(P(Builtin::Srgb), link, Intent::Perceptual, true).error().message(),
-            "unsupported ICC feature: DeviceLink profiles cannot be used as a source or destination");
-  Profile lab_abstract = parsed(Icc{.cls = "abst", .space = "Lab ", .pcs = "Lab ",
-                                    .tags = {{"A2B0", test::mft2(3, 3, 2)}}});
+  Profile link = parsed(
+      Icc{.cls = "link", .space = "RGB ", .pcs = "RGB ", .tags = {{"A2B0", test::mft2(3, 3, 2)}}});
+  EXPECT_EQ(
+      Transform::create(P(Builtin::Srgb), link, Intent::Perceptual, true).error().message(),
+      "unsupported ICC feature: DeviceLink profiles cannot be used as a source or destination");
+  Profile lab_abstract = parsed(
+      Icc{.cls = "abst", .space = "Lab ", .pcs = "Lab ", .tags = {{"A2B0", test::mft2(3, 3, 2)}}});
   EXPECT_TRUE(link_stages(lab_abstract, P(Builtin::Srgb), Intent::Perceptual, false));
 
-  Icc no_white{.cls = "prtr", .tags = {{"wtpt", test::xyz_tag(0, 1, 0.8249)},
-                                       {"A2B0", test::mft2(3, 3, 2)}}};
+  Icc no_white{.cls = "prtr",
+               .tags = {{"wtpt", test::xyz_tag(0, 1, 0.8249)}, {"A2B0", test::mft2(3, 3, 2)}}};
   auto abs = link_stages(parsed(no_white), P(Builtin::Srgb), Intent::AbsoluteColorimetric, false);
   ASSERT_FALSE(abs);
   EXPECT_EQ(abs.error().message(),
@@ -124,8 +128,12 @@ TEST(BlackPoint, ByProfileKind) {
     clut[3 * i] = 0xFF00;
   }
   clut[45] = 0x4000;  // all four inks: L* 25
-  Profile cmyk = parsed(Icc{.cls = "prtr", .space = "CMYK", .pcs = "Lab ", .major = 2,
-                            .tags = {{"A2B1", test::mft2(4, 3, 2, 2, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, clut)}}});
+  Profile cmyk =
+      parsed(Icc{.cls = "prtr",
+                 .space = "CMYK",
+                 .pcs = "Lab ",
+                 .major = 2,
+                 .tags = {{"A2B1", test::mft2(4, 3, 2, 2, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, clut)}}});
   EXPECT_NEAR(*black_point(cmyk, Intent::RelativeColorimetric),
               math::lab_to_xyz({0x4000 / 65280.0 * 100, 0, 0}, math::D50)[1], 1e-6);
   double coated = *black_point(P(Builtin::CoatedCmyk), Intent::RelativeColorimetric);
@@ -136,7 +144,8 @@ TEST(BlackPoint, ByProfileKind) {
 
   EXPECT_FALSE(device_white({profile::ColorSpace::Kind::Xyz, 0}));
   EXPECT_EQ(*device_white({profile::ColorSpace::Kind::Cmyk, 0}), (std::vector<float>{0, 0, 0, 0}));
-  EXPECT_EQ(*device_white({profile::ColorSpace::Kind::Lab, 0}), (std::vector<float>{1, 0.5f, 0.5f}));
+  EXPECT_EQ(*device_white({profile::ColorSpace::Kind::Lab, 0}),
+            (std::vector<float>{1, 0.5f, 0.5f}));
 }
 
 TEST(FromPipeline, ChoosesTheFastForm) {
@@ -154,7 +163,8 @@ TEST(FromPipeline, ChoosesTheFastForm) {
   EXPECT_TRUE(shaper.u8_index.empty());
   // Entry k of an output table is the inverse at (k / 4095)^4.
   double t = 1000.0 / 4095.0;
-  EXPECT_FLOAT_EQ((*shaper.output_curves)[0][1000], static_cast<float>(std::pow(t * t * t * t, 1 / 2.2)));
+  EXPECT_FLOAT_EQ((*shaper.output_curves)[0][1000],
+                  static_cast<float>(std::pow(t * t * t * t, 1 / 2.2)));
   EXPECT_EQ(shaper.pipeline.stages.size(), 4u);
 
   struct Case {
@@ -164,14 +174,38 @@ TEST(FromPipeline, ChoosesTheFastForm) {
     std::size_t core;
     bool output_curves;
   } cases[] = {
-      {"inverse count differs", 3, {Curves{three}, mat, InverseCurves{{curve::gamma(2)}}}, 2, false},
+      {"inverse count differs",
+       3,
+       {Curves{three}, mat, InverseCurves{{curve::gamma(2)}}},
+       2,
+       false},
       {"only inverse curves", 3, {InverseCurves{three}}, 0, true},
-      {"clamp not before the output curves", 3, {Clamp{}, Curves{three}, InverseCurves{three}}, 2, true},
+      {"clamp not before the output curves",
+       3,
+       {Clamp{}, Curves{three}, InverseCurves{three}},
+       2,
+       true},
       {"matrix then curves", 3, {mat, Curves{three}}, 2, false},
-      {"curves for two of three channels", 3, {Curves{{curve::gamma(2), curve::gamma(2)}}, mat}, 2, false},
-      {"one table of three inputs", 3, {Clut{clut::Clut({2, 2, 2}, 3, std::vector<float>(24, 0.5f))}}, 1, false},
-      {"four inputs", 4, {Clut{clut::Clut({2, 2, 2, 2}, 3, std::vector<float>(48, 0.5f))}}, 1, false},
-      {"five inputs", 5, {Clut{clut::Clut({2, 2, 2, 2, 2}, 3, std::vector<float>(96, 0.5f))}}, 2, false},
+      {"curves for two of three channels",
+       3,
+       {Curves{{curve::gamma(2), curve::gamma(2)}}, mat},
+       2,
+       false},
+      {"one table of three inputs",
+       3,
+       {Clut{clut::Clut({2, 2, 2}, 3, std::vector<float>(24, 0.5f))}},
+       1,
+       false},
+      {"four inputs",
+       4,
+       {Clut{clut::Clut({2, 2, 2, 2}, 3, std::vector<float>(48, 0.5f))}},
+       1,
+       false},
+      {"five inputs",
+       5,
+       {Clut{clut::Clut({2, 2, 2, 2, 2}, 3, std::vector<float>(96, 0.5f))}},
+       2,
+       false},
   };
   for (const auto& c : cases) {
     Transform tr = Transform::from_pipeline(Pipeline(c.inputs, c.stages), {});
@@ -200,7 +234,8 @@ std::array<float, 16> fast(const Transform& t, std::array<float, 16> in) {
 
 TEST(Evaluation, FastPathRules) {
   Transform empty = Transform::from_pipeline(Pipeline(3, {}), {});
-  EXPECT_EQ(fast(empty, {0.1f, 1.5f, -2}), (std::array<float, 16>{0.1f, 1.5f, -2, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(fast(empty, {0.1f, 1.5f, -2}),
+            (std::array<float, 16>{0.1f, 1.5f, -2, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
 
   std::vector<curve::Curve> square(3, curve::gamma(2));
   Transform shaper = Transform::from_pipeline(Pipeline(3, {Curves{square}}), {});
@@ -225,9 +260,9 @@ TEST(Evaluation, FastPathRules) {
   EXPECT_FLOAT_EQ(fast(curves, {0.0625f})[0], t[2047] + 0.5f * (t[2048] - t[2047]));
 
   Transform exact = Transform::from_pipeline(
-      Pipeline(5, {Clut{clut::Clut({2, 2, 2, 2, 2}, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                                       24, 25, 26, 27, 28, 29, 30, 31})}}),
+      Pipeline(5, {Clut{clut::Clut({2, 2, 2, 2, 2}, 1, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31})}}),
       {});
   ASSERT_TRUE(std::holds_alternative<core::Exact>(exact.core));
   for (float x : {0.0f, 0.3f, 1.0f, 1.7f}) {
@@ -250,12 +285,15 @@ TEST(Transform, DeviceWhiteFixUp) {
   }
   // A CMYK destination that puts ink on white: the node of the source white is set to no ink,
   // except for absolute colorimetric.
-  Icc inky{.cls = "prtr", .space = "CMYK", .pcs = "Lab ",
+  Icc inky{.cls = "prtr",
+           .space = "CMYK",
+           .pcs = "Lab ",
            .tags = {{"A2B0", test::mft2(4, 3, 2)},
                     {"B2A0", test::mft2(3, 4, 2, 2, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1},
                                         std::vector<std::uint16_t>(32, 0x4000))}}};
   Profile ink = parsed(inky);
-  for (auto [intent, fixed] : {std::pair{Intent::Perceptual, true}, {Intent::AbsoluteColorimetric, false}}) {
+  for (auto [intent, fixed] :
+       {std::pair{Intent::Perceptual, true}, {Intent::AbsoluteColorimetric, false}}) {
     auto t = Transform::create(srgb, ink, intent, false);
     ASSERT_TRUE(t);
     float sample = std::get<core::Clut>(t->core).table.samples[white];
@@ -306,8 +344,8 @@ TEST(Transform, GpuMatrixShaper) {
   EXPECT_EQ(gpu->matrix_rows()[1][2], m.matrix[5]);
   EXPECT_FALSE(Transform::create(P(Builtin::CoatedCmyk), srgb, Intent::Perceptual, true)
                    ->gpu_matrix_shaper());
-  EXPECT_FALSE(Transform::create(srgb, P(Builtin::LabD50), Intent::Perceptual, true)
-                   ->gpu_matrix_shaper());
+  EXPECT_FALSE(
+      Transform::create(srgb, P(Builtin::LabD50), Intent::Perceptual, true)->gpu_matrix_shaper());
   Transform curves_only = Transform::from_pipeline(
       Pipeline(3, {Curves{std::vector<curve::Curve>(3, curve::gamma(2))}}), {});
   auto rows = curves_only.gpu_matrix_shaper()->matrix_rows();
