@@ -91,7 +91,16 @@ using ostrel::color::blend::BlendMode;
 std::vector<fx::Effect> ten_effects() {
   const fx::CustomContour cone{"Cone", {{0, 0}, {0.5f, 1}, {1, 0}}, {false, true, false}};
   const fx::Shadow shadow{fx::FxCommon::make(BlendMode::Multiply, 0.75f),
-                          Color::rgb(0, 0, 0), 120, true, 5, 0, 5, cone, false, 0, true};
+                          Color::rgb(0, 0, 0),
+                          120,
+                          true,
+                          5,
+                          0,
+                          5,
+                          cone,
+                          false,
+                          0,
+                          true};
   fx::Gradient gradient;
   gradient.opacity_stops = {{0.0f, 1.0f}, {1.0f, 0.25f}};
   const fx::Glow glow{fx::FxCommon::make(BlendMode::Screen, 0.75f),
@@ -105,10 +114,16 @@ std::vector<fx::Effect> ten_effects() {
                       0,
                       0,
                       fx::GlowSource::Edge};
-  const fx::StrokeFx stroke{fx::FxCommon::make(BlendMode::Normal, 1), 3,
-                            fx::StrokePosition::Center, Color::rgb(1, 0, 0), false};
+  const fx::StrokeFx stroke{fx::FxCommon::make(BlendMode::Normal, 1), 3, fx::StrokePosition::Center,
+                            Color::rgb(1, 0, 0), false};
   const fx::Satin satin{fx::FxCommon::make(BlendMode::Multiply, 0.5f),
-                        Color::rgb(0, 0, 0), 19, 11, 14, cone, true, true};
+                        Color::rgb(0, 0, 0),
+                        19,
+                        11,
+                        14,
+                        cone,
+                        true,
+                        true};
   fx::Bevel bevel;
   bevel.gloss_contour = cone;
   bevel.highlight = fx::FxCommon::make(BlendMode::Screen, 0.75f);
@@ -193,8 +208,8 @@ BENCHMARK(BM_EffectListRoundTripIndented)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonTreeRoundTrip)->Unit(benchmark::kMicrosecond);
 OSTREL_RATIO("10 effects via JSON values vs JSON text parse+dump", "BM_EffectListRoundTripValue",
              "BM_JsonTreeRoundTrip", 1.0);
-OSTREL_RATIO("10 effects via compact text vs JSON text parse+dump",
-             "BM_EffectListRoundTripCompact", "BM_JsonTreeRoundTrip", 2.0);
+OSTREL_RATIO("10 effects via compact text vs JSON text parse+dump", "BM_EffectListRoundTripCompact",
+             "BM_JsonTreeRoundTrip", 2.0);
 BENCHMARK(BM_MultiplyAdd)->Unit(benchmark::kMillisecond);
 // One value per call: two scalar divisions per value, shown for comparison with the row form.
 BENCHMARK(BM_BlendRangeWeight)->Unit(benchmark::kMillisecond);

@@ -21,11 +21,11 @@
 namespace ostrel::doc {
 
 struct SmartFilter {
-  std::string command;        // the filter command's id, e.g. "filter.distort.displace"
-  base::json::Value params;   // the command's parameters as it received them (null allowed)
+  std::string command;       // the filter command's id, e.g. "filter.distort.displace"
+  base::json::Value params;  // the command's parameters as it received them (null allowed)
   color::blend::BlendMode blend = color::blend::BlendMode::Normal;  // output over input
-  float opacity = 1.0f;       // fraction of the output applied
-  bool visible = true;        // a hidden entry stays in the list with its settings
+  float opacity = 1.0f;  // fraction of the output applied
+  bool visible = true;   // a hidden entry stays in the list with its settings
 
   // All five fields equal; parameters as JSON values of the same kinds (1 and 1.0 differ, since
   // they save differently), opacity by value.
@@ -53,9 +53,9 @@ std::vector<std::string> admit_smart_filters(std::vector<SmartFilter>& filters,
 constexpr auto json_schema(std::type_identity<SmartFilter>) {
   using base::json::field;
   return base::json::record<SmartFilter>(
-      "SmartFilter", field("command", &SmartFilter::command),
-      field("params", &SmartFilter::params), field("blend", &SmartFilter::blend),
-      field("opacity", &SmartFilter::opacity), field("visible", &SmartFilter::visible));
+      "SmartFilter", field("command", &SmartFilter::command), field("params", &SmartFilter::params),
+      field("blend", &SmartFilter::blend), field("opacity", &SmartFilter::opacity),
+      field("visible", &SmartFilter::visible));
 }
 
 }  // namespace ostrel::doc

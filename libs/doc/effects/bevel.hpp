@@ -47,7 +47,7 @@ struct BevelTexture {
   float scale = 1.0f;  // 1 = 100 %
   float depth = 1.0f;  // 1 = 100 %, negative allowed
   bool invert = false;
-  bool link = true;  // the pattern's origin follows the layer's origin
+  bool link = true;                           // the pattern's origin follows the layer's origin
   std::pair<float, float> phase{0.0f, 0.0f};  // offset from that origin, x right, y down
 
   friend bool operator==(const BevelTexture&, const BevelTexture&) = default;
@@ -94,8 +94,7 @@ constexpr auto json_schema(std::type_identity<BevelTechnique>) {
 
 constexpr auto json_schema(std::type_identity<BevelContour>) {
   using base::json::field;
-  return base::json::record<BevelContour>("BevelContour",
-                                          field("contour", &BevelContour::contour),
+  return base::json::record<BevelContour>("BevelContour", field("contour", &BevelContour::contour),
                                           field("range", &BevelContour::range),
                                           field("anti_alias", &BevelContour::anti_alias));
 }
@@ -115,10 +114,9 @@ constexpr auto json_schema(std::type_identity<Bevel>) {
   using base::json::field;
   return base::json::record<Bevel>(
       "Bevel", field("enabled", &Bevel::enabled), field("style", &Bevel::style),
-      field("technique", &Bevel::technique), field("depth", &Bevel::depth),
-      field("up", &Bevel::up), field("size", &Bevel::size), field("soften", &Bevel::soften),
-      field("angle", &Bevel::angle), field("altitude", &Bevel::altitude),
-      field("use_global_light", &Bevel::use_global_light),
+      field("technique", &Bevel::technique), field("depth", &Bevel::depth), field("up", &Bevel::up),
+      field("size", &Bevel::size), field("soften", &Bevel::soften), field("angle", &Bevel::angle),
+      field("altitude", &Bevel::altitude), field("use_global_light", &Bevel::use_global_light),
       field("gloss_contour", &Bevel::gloss_contour),
       field("gloss_anti_alias", &Bevel::gloss_anti_alias).or_default(),
       field("highlight", &Bevel::highlight), field("highlight_color", &Bevel::highlight_color),

@@ -28,9 +28,9 @@ struct LinearContour {
 };
 
 struct CustomContour {
-  std::string name;                       // a built-in contour's name or the name given with it
+  std::string name;                        // a built-in contour's name or the name given with it
   std::vector<adjust::CurvePoint> points;  // input across the fall-off, output there
-  std::vector<bool> corners;              // corner flags by point index
+  std::vector<bool> corners;               // corner flags by point index
 
   friend bool operator==(const CustomContour&, const CustomContour&) = default;
 };

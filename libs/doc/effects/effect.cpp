@@ -7,7 +7,7 @@ namespace ostrel::doc::effects {
 namespace {
 
 constexpr std::array<std::string_view, EFFECT_KIND_COUNT> LABELS = {
-    "Drop Shadow", "Inner Shadow",     "Outer Glow",      "Inner Glow", "Stroke",
+    "Drop Shadow",   "Inner Shadow",     "Outer Glow",      "Inner Glow", "Stroke",
     "Color Overlay", "Gradient Overlay", "Pattern Overlay", "Satin",      "Bevel & Emboss"};
 
 }  // namespace

@@ -49,11 +49,11 @@ struct GradientOverlay {
 
 struct PatternOverlay {
   FxCommon common;
-  std::string name;    // display name of the pattern
-  std::string id;      // the document pattern's identity
-  float scale = 1.0f;  // 1 = 100 %
-  float angle = 0.0f;  // rotation, degrees
-  bool link = yes();   // moves with the layer
+  std::string name;                           // display name of the pattern
+  std::string id;                             // the document pattern's identity
+  float scale = 1.0f;                         // 1 = 100 %
+  float angle = 0.0f;                         // rotation, degrees
+  bool link = yes();                          // moves with the layer
   std::pair<float, float> phase{0.0f, 0.0f};  // origin offset, pixels
 
   friend bool operator==(const PatternOverlay&, const PatternOverlay&) = default;
@@ -97,9 +97,7 @@ const EffectContent<K>* get_if(const Effect& effect) {
   return std::get_if<static_cast<std::size_t>(K)>(&effect);
 }
 
-constexpr EffectKind kind(const Effect& effect) {
-  return static_cast<EffectKind>(effect.index());
-}
+constexpr EffectKind kind(const Effect& effect) { return static_cast<EffectKind>(effect.index()); }
 
 // The JSON name of a kind ("DropShadow") and its display label ("Drop Shadow").
 std::string_view name(EffectKind kind);
@@ -130,9 +128,9 @@ constexpr auto json_schema(std::type_identity<ColorOverlay>) {
 constexpr auto json_schema(std::type_identity<GradientOverlay>) {
   using base::json::field;
   using G = GradientOverlay;
-  return base::json::struct_variant<G>(
-      "Effect::GradientOverlay", field("common", &G::common), field("gradient", &G::gradient),
-      field("dither", &G::dither), field("interpolation", &G::interpolation).skip_if_empty());
+  return base::json::struct_variant<G>("Effect::GradientOverlay", field("common", &G::common),
+                                       field("gradient", &G::gradient), field("dither", &G::dither),
+                                       field("interpolation", &G::interpolation).skip_if_empty());
 }
 
 constexpr auto json_schema(std::type_identity<PatternOverlay>) {

@@ -86,8 +86,7 @@ constexpr auto json_schema(std::type_identity<Glow>) {
       field("technique", &Glow::technique), field("spread", &Glow::spread),
       field("size", &Glow::size), field("contour", &Glow::contour),
       field("anti_alias", &Glow::anti_alias), field("range", &Glow::range),
-      field("jitter", &Glow::jitter), field("noise", &Glow::noise),
-      field("source", &Glow::source));
+      field("jitter", &Glow::jitter), field("noise", &Glow::noise), field("source", &Glow::source));
 }
 
 constexpr auto json_schema(std::type_identity<StrokeFx>) {

@@ -30,12 +30,13 @@ using OpacityStop = std::pair<float, float>;
 
 struct Gradient {
   // Location and colour; an empty list draws as a black-to-white ramp.
-  color::GradientStops stops{{0.0f, color::Color::rgb(0, 0, 0)}, {1.0f, color::Color::rgb(1, 1, 1)}};
+  color::GradientStops stops{{0.0f, color::Color::rgb(0, 0, 0)},
+                             {1.0f, color::Color::rgb(1, 1, 1)}};
   // An empty list draws fully opaque.
   std::vector<OpacityStop> opacity_stops;
   GradientStyle style = GradientStyle::Linear;
-  float angle = 90.0f;  // degrees
-  float scale = 1.0f;   // 1 = 100 %
+  float angle = 90.0f;   // degrees
+  float scale = 1.0f;    // 1 = 100 %
   bool reverse = false;  // location t draws at 1 - t
   bool align = true;     // aligned with the layer
   // Shift of the centre as fractions of the covered area's width and height.

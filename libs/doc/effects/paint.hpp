@@ -30,10 +30,9 @@ void paint_in_mode(FxPaint& paint, color::ColorMode mode);
 
 constexpr auto json_schema(std::type_identity<PatternPaint>) {
   using base::json::field;
-  return base::json::struct_variant<PatternPaint>("FxPaint::Pattern",
-                                                  field("name", &PatternPaint::name),
-                                                  field("id", &PatternPaint::id),
-                                                  field("scale", &PatternPaint::scale));
+  return base::json::struct_variant<PatternPaint>(
+      "FxPaint::Pattern", field("name", &PatternPaint::name), field("id", &PatternPaint::id),
+      field("scale", &PatternPaint::scale));
 }
 
 constexpr auto json_schema(std::type_identity<FxPaint>) {

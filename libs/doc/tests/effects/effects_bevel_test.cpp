@@ -14,11 +14,25 @@ json::Value bevel_object() { return json::to_value(bevel()).value(); }
 
 // The bevel's values in declaration order, as an array of `count` of them.
 json::Value bevel_array(std::size_t count) {
-  const char* keys[] = {"enabled",         "style",           "technique",  "depth",
-                        "up",              "size",            "soften",     "angle",
-                        "altitude",        "use_global_light", "gloss_contour", "gloss_anti_alias",
-                        "highlight",       "highlight_color", "shadow",     "shadow_color",
-                        "contour",         "texture",         "enabled"};
+  const char* keys[] = {"enabled",
+                        "style",
+                        "technique",
+                        "depth",
+                        "up",
+                        "size",
+                        "soften",
+                        "angle",
+                        "altitude",
+                        "use_global_light",
+                        "gloss_contour",
+                        "gloss_anti_alias",
+                        "highlight",
+                        "highlight_color",
+                        "shadow",
+                        "shadow_color",
+                        "contour",
+                        "texture",
+                        "enabled"};
   auto object = bevel_object();
   auto array = json::Value::array();
   for (std::size_t i = 0; i < count; ++i) {
@@ -72,7 +86,7 @@ TEST(Bevel, AbsentKeysAndArrayForms) {
     o[key] = std::move(v);
     return o;
   };
-  json::Value texture = {{"name", "A"}, {"id", "A"}, {"scale", 1},   {"depth", 1},
+  json::Value texture = {{"name", "A"},     {"id", "A"},    {"scale", 1},  {"depth", 1},
                          {"invert", false}, {"link", true}, {"phase", {1}}};
   json::Value texture3 = texture;
   texture3["phase"] = {1, 2, 3};
@@ -141,10 +155,9 @@ TEST(Bevel, NonFiniteNumbers) {
   EXPECT_EQ(json::from_value<fx::Bevel>(value).error().message, "invalid type: null, expected f32");
   b = bevel();
   b.texture = fx::BevelTexture{"A", "A", 1.0f, 1.0f, false, true, {0.0f, NAN}};
-  EXPECT_EQ(ostrel::format::finite::check(fx::make_effect<fx::EffectKind::BevelEmboss>(b))
-                .error()
-                .text,
-            "BevelEmboss.texture.phase[1]");
+  EXPECT_EQ(
+      ostrel::format::finite::check(fx::make_effect<fx::EffectKind::BevelEmboss>(b)).error().text,
+      "BevelEmboss.texture.phase[1]");
 }
 
 }  // namespace

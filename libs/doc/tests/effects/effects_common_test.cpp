@@ -11,8 +11,7 @@ namespace {
 TEST(FxCommon, MakeAndSavedForm) {
   const auto common = fx::FxCommon::make(BlendMode::Multiply, 0.75f);
   EXPECT_TRUE(common.enabled);
-  EXPECT_EQ(json::to_text(common).value(),
-            R"({"enabled":true,"blend":"Multiply","opacity":0.75})");
+  EXPECT_EQ(json::to_text(common).value(), R"({"enabled":true,"blend":"Multiply","opacity":0.75})");
   EXPECT_EQ(json::to_value(common).value().dump(),
             R"({"blend":"Multiply","enabled":true,"opacity":0.75})");
   EXPECT_EQ(round_trip(common), common);
@@ -71,9 +70,10 @@ TEST(DebugText, NamesRecordsFieldsAndAlternatives) {
   EXPECT_EQ(fx::debug_text(fx::FxPaint(Color::rgb(1, 0, 0))),
             "Color(Color { mode: Rgb, c: [1.0, 0.0, 0.0, 0.0], alpha: 1.0 })");
   fx::BevelTexture texture{"Bubbles", "b-1", NAN, -1.0f, false, true, {0.0f, 2.5f}};
-  EXPECT_EQ(fx::debug_text(texture),
-            "BevelTexture { name: \"Bubbles\", id: \"b-1\", scale: NaN, depth: -1.0, invert: false, "
-            "link: true, phase: [0.0, 2.5] }");
+  EXPECT_EQ(
+      fx::debug_text(texture),
+      "BevelTexture { name: \"Bubbles\", id: \"b-1\", scale: NaN, depth: -1.0, invert: false, "
+      "link: true, phase: [0.0, 2.5] }");
   EXPECT_EQ(fx::debug_text(fx::GlowTechnique::Precise), "Precise");
   auto b = bevel();
   EXPECT_TRUE(fx::debug_text(b).ends_with("contour: None, texture: None }")) << fx::debug_text(b);

@@ -23,7 +23,7 @@ TEST(Contour, CornerRule) {
     std::size_t index;
     bool corner;
   };
-  const Case cases[] = {{&linear, 0, false}, {&three, 0, true},  {&three, 1, false},
+  const Case cases[] = {{&linear, 0, false}, {&three, 0, true},     {&three, 1, false},
                         {&three, 2, false},  {&three, 1000, false}, {&extra, 2, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(fx::is_corner(*c.contour, c.index), c.corner) << c.index;

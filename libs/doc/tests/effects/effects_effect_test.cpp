@@ -38,23 +38,25 @@ std::vector<Effect> every_kind() {
           fx::make_effect<EffectKind::ColorOverlay>(
               {fx::FxCommon::make(BlendMode::Normal, 1.0f), Color::rgb(1, 0, 0)}),
           fx::make_effect<EffectKind::GradientOverlay>(baked),
-          fx::make_effect<EffectKind::PatternOverlay>(
-              {fx::FxCommon::make(BlendMode::Overlay, 0.5f), "Bubbles", "b-1", 0.5f, 15.0f, false,
-               {2.0f, 3.0f}}),
+          fx::make_effect<EffectKind::PatternOverlay>({fx::FxCommon::make(BlendMode::Overlay, 0.5f),
+                                                       "Bubbles",
+                                                       "b-1",
+                                                       0.5f,
+                                                       15.0f,
+                                                       false,
+                                                       {2.0f, 3.0f}}),
           fx::make_effect<EffectKind::Satin>(satin()),
           fx::make_effect<EffectKind::BevelEmboss>(bevel())};
 }
 
 TEST(Effect, KindsLabelsAndInstances) {
   const auto all = every_kind();
-  const std::string_view labels[] = {"Drop Shadow",   "Inner Shadow",     "Outer Glow",
-                                     "Inner Glow",    "Stroke",           "Color Overlay",
-                                     "Gradient Overlay", "Pattern Overlay", "Satin",
-                                     "Bevel & Emboss"};
-  const std::string_view names[] = {"DropShadow",   "InnerShadow",     "OuterGlow",
-                                    "InnerGlow",    "Stroke",          "ColorOverlay",
-                                    "GradientOverlay", "PatternOverlay", "Satin",
-                                    "BevelEmboss"};
+  const std::string_view labels[] = {
+      "Drop Shadow",   "Inner Shadow",     "Outer Glow",      "Inner Glow", "Stroke",
+      "Color Overlay", "Gradient Overlay", "Pattern Overlay", "Satin",      "Bevel & Emboss"};
+  const std::string_view names[] = {
+      "DropShadow",   "InnerShadow",     "OuterGlow",      "InnerGlow", "Stroke",
+      "ColorOverlay", "GradientOverlay", "PatternOverlay", "Satin",     "BevelEmboss"};
   const bool several[] = {true, true, false, false, true, true, true, false, false, false};
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(static_cast<std::size_t>(fx::kind(all[i])), i);
@@ -99,7 +101,8 @@ TEST(Effect, InModeConvertsEveryColourItHolds) {
   const auto* cb = fx::get_if<EffectKind::BevelEmboss>(converted);
   EXPECT_TRUE(cmyk(cb->highlight_color) && cmyk(cb->shadow_color));
   EXPECT_EQ(cb->highlight, b->highlight);
-  EXPECT_TRUE(cmyk(fx::get_if<EffectKind::DropShadow>(fx::in_mode(all[0], ColorMode::Cmyk))->color));
+  EXPECT_TRUE(
+      cmyk(fx::get_if<EffectKind::DropShadow>(fx::in_mode(all[0], ColorMode::Cmyk))->color));
 
   // Patterns hold no colour: a pattern overlay and a glow painted with a pattern stay as they are.
   EXPECT_EQ(fx::in_mode(all[7], ColorMode::Cmyk), all[7]);
@@ -168,7 +171,8 @@ TEST(Effect, Refusals) {
        "duplicate field `color`"},
       {R"({"PatternOverlay":{"common":)" + COMMON + R"(,"name":"P","id":"p"}})",
        "missing field `scale`"},
-      {R"({"PatternOverlay":{"common":)" + COMMON + R"(,"name":"P","id":"p","scale":1,"phase":[1]}})",
+      {R"({"PatternOverlay":{"common":)" + COMMON +
+           R"(,"name":"P","id":"p","scale":1,"phase":[1]}})",
        "invalid length 1, expected a tuple of size 2"},
       {R"({"GradientOverlay":[)" + COMMON + "]}",
        "invalid length 1, expected struct variant Effect::GradientOverlay with 4 elements"},

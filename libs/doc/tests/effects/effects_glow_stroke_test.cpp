@@ -35,8 +35,9 @@ TEST(Glow, SavedFormAndRefusals) {
   };
   const json::Value gone(json::Value::value_t::discarded);
   EXPECT_EQ(json::from_value<fx::Glow>(edited("choke", 0.5)).value(), glow);
-  EXPECT_EQ(json::from_value<fx::Glow>(edited("technique", {{"Precise", nullptr}})).value().technique,
-            fx::GlowTechnique::Precise);
+  EXPECT_EQ(
+      json::from_value<fx::Glow>(edited("technique", {{"Precise", nullptr}})).value().technique,
+      fx::GlowTechnique::Precise);
   struct Case {
     json::Value value;
     std::string_view message;
@@ -44,8 +45,7 @@ TEST(Glow, SavedFormAndRefusals) {
   const Case cases[] = {
       {edited("source", gone), "missing field `source`"},
       {edited("spread", gone), "missing field `spread`"},
-      {edited("technique", "precise"),
-       "unknown variant `precise`, expected `Softer` or `Precise`"},
+      {edited("technique", "precise"), "unknown variant `precise`, expected `Softer` or `Precise`"},
       {edited("technique", "softer"), "unknown variant `softer`, expected `Softer` or `Precise`"},
       {edited("source", "edge"), "unknown variant `edge`, expected `Center` or `Edge`"},
       {edited("technique", 1), "invalid type: integer `1`, expected string or map"},
@@ -57,8 +57,8 @@ TEST(Glow, SavedFormAndRefusals) {
     EXPECT_EQ(result.error().message, c.message) << c.value.dump();
   }
   auto array = json::Value::array();
-  for (const char* key : {"common", "paint", "technique", "spread", "size", "contour",
-                          "anti_alias", "range", "jitter", "noise", "source"}) {
+  for (const char* key : {"common", "paint", "technique", "spread", "size", "contour", "anti_alias",
+                          "range", "jitter", "noise", "source"}) {
     array.push_back(object[key]);
   }
   EXPECT_EQ(json::from_value<fx::Glow>(array).value(), glow);
@@ -70,22 +70,24 @@ TEST(Glow, SavedFormAndRefusals) {
 TEST(StrokeFx, OverprintDefaultsAndArrayForm) {
   const std::string common = R"({"enabled":true,"blend":"Normal","opacity":1.0})";
   const std::string paint = R"({"Color":{"mode":"Rgb","c":[1.0,0.0,0.0,0.0],"alpha":1.0}})";
-  const std::string object = R"({"common":)" + common + R"(,"size":3.0,"position":"Outside",)"
-                                                        R"("paint":)" +
+  const std::string object = R"({"common":)" + common +
+                             R"(,"size":3.0,"position":"Outside",)"
+                             R"("paint":)" +
                              paint + "}";
   const auto s = stroke();
   EXPECT_EQ(json::from_text<fx::StrokeFx>(object).value(), s);
-  EXPECT_EQ(json::to_text(s).value(), object.substr(0, object.size() - 1) + R"(,"overprint":false})");
+  EXPECT_EQ(json::to_text(s).value(),
+            object.substr(0, object.size() - 1) + R"(,"overprint":false})");
   EXPECT_EQ(json::from_text<fx::StrokeFx>("[" + common + R"(,3,"Outside",)" + paint + "]").value(),
             s);
   auto over = s;
   over.overprint = true;
   over.position = fx::StrokePosition::Center;
   EXPECT_EQ(round_trip(over), over);
-  EXPECT_EQ(json::from_text<fx::StrokeFx>("[" + common + R"(,3,{"Center":null},)" + paint +
-                                          ",true]")
-                .value(),
-            over);
+  EXPECT_EQ(
+      json::from_text<fx::StrokeFx>("[" + common + R"(,3,{"Center":null},)" + paint + ",true]")
+          .value(),
+      over);
 
   struct Case {
     std::string text;
@@ -105,7 +107,8 @@ TEST(StrokeFx, OverprintDefaultsAndArrayForm) {
        "unknown variant `center`, expected one of `Outside`, `Inside`, `Center`"},
       {"[" + common + R"(,3,{},)" + paint + "]",
        "invalid value: map, expected map with a single key"},
-      {"[" + common + R"(,3,2,)" + paint + "]", "invalid type: integer `2`, expected string or map"},
+      {"[" + common + R"(,3,2,)" + paint + "]",
+       "invalid type: integer `2`, expected string or map"},
       {"7", "invalid type: integer `7`, expected struct StrokeFx"},
   };
   for (const auto& c : cases) {

@@ -18,15 +18,16 @@ namespace {
 
 const std::string BLACK = R"({"mode":"Rgb","c":[0.0,0.0,0.0,0.0],"alpha":1.0})";
 const std::string WHITE = R"({"mode":"Rgb","c":[1.0,1.0,1.0,0.0],"alpha":1.0})";
-const std::string DEFAULT_GRADIENT = R"({"stops":[[0.0,)" + BLACK + "],[1.0," + WHITE +
-                                     R"(]],"opacity_stops":[],"style":"Linear","angle":90.0,)"
-                                     R"("scale":1.0,"reverse":false,"align":true,"offset":[0.0,0.0]})";
+const std::string DEFAULT_GRADIENT =
+    R"({"stops":[[0.0,)" + BLACK + "],[1.0," + WHITE +
+    R"(]],"opacity_stops":[],"style":"Linear","angle":90.0,)"
+    R"("scale":1.0,"reverse":false,"align":true,"offset":[0.0,0.0]})";
 
 TEST(Gradient, DefaultAndSavedForm) {
   const Gradient g;
   ASSERT_EQ(g.stops.size(), 2u);
-  EXPECT_EQ(g.stops[1], (ostrel::color::GradientStop{1.0f, Color{ostrel::color::ColorMode::Rgb,
-                                                                {1, 1, 1, 0}, 1.0f}}));
+  EXPECT_EQ(g.stops[1], (ostrel::color::GradientStop{
+                            1.0f, Color{ostrel::color::ColorMode::Rgb, {1, 1, 1, 0}, 1.0f}}));
   EXPECT_EQ(json::to_text(g).value(), DEFAULT_GRADIENT);
   EXPECT_EQ(json::from_text<Gradient>(DEFAULT_GRADIENT).value(), g);
 
@@ -43,15 +44,15 @@ TEST(Gradient, DefaultAndSavedForm) {
 
 TEST(Gradient, Reading) {
   const std::string head = R"({"stops":[],"opacity_stops":[],"style":)";
-  const std::string tail = R"(,"angle":0,"scale":1,"reverse":false,"align":true,"offset":[0.1,0.2]})";
+  const std::string tail =
+      R"(,"angle":0,"scale":1,"reverse":false,"align":true,"offset":[0.1,0.2]})";
   auto read = json::from_text<Gradient>(head + R"({"Radial":null})" + tail).value();
   EXPECT_EQ(read.style, GradientStyle::Radial);
   EXPECT_EQ(read.offset, (std::pair{0.1f, 0.2f}));
   EXPECT_TRUE(read.stops.empty());
   EXPECT_EQ(json::from_text<Gradient>(head + R"("Linear","dither":true)" + tail).value().style,
             GradientStyle::Linear);
-  EXPECT_EQ(json::from_text<Gradient>(
-                R"([[],[[0.5,0.25]],"Angle",45,2,true,false,[1,2]])")
+  EXPECT_EQ(json::from_text<Gradient>(R"([[],[[0.5,0.25]],"Angle",45,2,true,false,[1,2]])")
                 .value()
                 .opacity_stops,
             (std::vector<fx::OpacityStop>{{0.5f, 0.25f}}));
@@ -114,8 +115,7 @@ TEST(FxPaint, Reading) {
       {R"({"Color":)" + WHITE + "}", Color::rgb(1, 1, 1)},
       {R"({"Gradient":)" + DEFAULT_GRADIENT + "}", Gradient{}},
       {R"({"Pattern":{"name":"A","id":"A","scale":1}})", PatternPaint{"A", "A", 1.0f}},
-      {R"({"Pattern":{"scale":0.5,"id":"","name":"B","extra":null}})",
-       PatternPaint{"B", "", 0.5f}},
+      {R"({"Pattern":{"scale":0.5,"id":"","name":"B","extra":null}})", PatternPaint{"B", "", 0.5f}},
       {R"({"Pattern":["C","c-7",2]})", PatternPaint{"C", "c-7", 2.0f}},
   };
   for (const auto& c : good) {

@@ -21,8 +21,8 @@ TEST(Shadow, SavedFormInDeclarationOrder) {
   EXPECT_EQ(json::to_text(drop_shadow()).value(), SHADOW);
   EXPECT_EQ(json::from_text<fx::Shadow>(SHADOW).value(), drop_shadow());
   // The array of the eleven values reads as the object does.
-  const std::string array = "[" + COMMON + "," + BLACK +
-                            R"(,120,true,5,0,5,"Linear",false,0,true])";
+  const std::string array =
+      "[" + COMMON + "," + BLACK + R"(,120,true,5,0,5,"Linear",false,0,true])";
   EXPECT_EQ(json::from_text<fx::Shadow>(array).value(), drop_shadow());
   // A shadow using the global light keeps its own angle.
   auto own_angle = drop_shadow();

@@ -36,9 +36,10 @@ TEST(SmartFilter, SavedForm) {
             R"({"command":"filter.blur.blur","params":{"a":[true,null],"z":1},"blend":"Normal",)"
             R"("opacity":1.0,"visible":false})");
 
-  auto null_params = json::from_text<SmartFilter>(
-                         R"({"command":"c","params":null,"blend":"Normal","opacity":1,"visible":true})")
-                         .value();
+  auto null_params =
+      json::from_text<SmartFilter>(
+          R"({"command":"c","params":null,"blend":"Normal","opacity":1,"visible":true})")
+          .value();
   EXPECT_TRUE(null_params.params.is_null());
   EXPECT_TRUE(json::to_text(null_params).value().find(R"("params":null)") != std::string::npos);
 
