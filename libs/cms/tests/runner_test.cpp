@@ -148,12 +148,76 @@ TEST(Runners, EightBitRoutesMatchTheFastPath) {
   }
 }
 
+// The 8-bit shaper route as written out step by step: byte tables (or v / 255), the affine step,
+// the output step and the encoding.
+std::array<std::uint8_t, 3> shaper_reference(const Transform& t, const std::uint8_t* px) {
+  const auto& s = std::get<core::Shaper>(t.core);
+  std::array<float, 16> in{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    in[k] = s.input_luts8.empty() ? static_cast<float>(px[k]) / 255.0f : s.input_luts8[k][px[k]];
+  }
+  std::array<float, 16> lin{};
+  apply_matrix(s.matrix, in.data(), lin.data(), 3);
+  std::array<float, 16> out{};
+  t.finish(lin.data(), out.data());
+  std::array<std::uint8_t, 3> bytes{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    float x = out[k];
+    bytes[k] = !(x > 0.0f) ? 0 : static_cast<std::uint8_t>(std::min(x, 1.0f) * 255.0f + 0.5f);
+  }
+  return bytes;
+}
+
+TEST(Runners, ShaperTablesAreExact) {
+  // The vector route encodes through per-channel step tables; every pixel of a 64-level grid
+  // plus the extremes equals the step-by-step route, for curves in, linear in, curves out and
+  // linear out.
+  std::pair<Builtin, Builtin> pairs[] = {{Builtin::Srgb, Builtin::DisplayP3},
+                                         {Builtin::ProphotoCompat, Builtin::Rec2020},
+                                         {Builtin::LinearSrgb, Builtin::ArdoraRgbCompat},
+                                         {Builtin::Srgb, Builtin::AcesCg}};
+  std::vector<std::uint8_t> src;
+  for (int r = 0; r < 256; r += 4) {
+    for (int g = 0; g < 256; g += 4) {
+      for (int b = 0; b < 256; b += 4) {
+        src.insert(src.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                               static_cast<std::uint8_t>(b | (r >> 6))});
+      }
+    }
+  }
+  src.insert(src.end(), {255, 255, 255, 0, 0, 0, 255, 0, 0, 1, 2, 3});
+  for (auto [s, d] : pairs) {
+    auto t = Transform::create(P(s), P(d), Intent::RelativeColorimetric, true);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->u8_output.size(), 3u) << builtin::id(s);
+    std::vector<std::uint8_t> dst(src.size());
+    t->run_u8(src, 3, dst, 3, 0);
+    for (std::size_t i = 0; i < src.size(); i += 3) {
+      auto want = shaper_reference(*t, &src[i]);
+      ASSERT_EQ((std::array<std::uint8_t, 3>{dst[i], dst[i + 1], dst[i + 2]}), want)
+          << builtin::id(s) << " to " << builtin::id(d) << " at pixel " << i / 3;
+    }
+  }
+}
+
 TEST(Runners, FloatRoutes) {
   const auto& srgb = P(Builtin::Srgb);
   const auto& p3 = P(Builtin::DisplayP3);
   auto exact = Transform::create(srgb, p3, Intent::RelativeColorimetric, true);
   auto quick = Transform::with_options(srgb, p3, {Intent::RelativeColorimetric, true, false});
   std::vector<float> src = {0.1f, 0.5f, 0.9f, 1.4f, -0.2f, 0.3f};
+  // Four-pixel lanes and the single-pixel route give the same floats, NaN included.
+  std::vector<float> many = {0.1f, 0.5f, 0.9f, 1.4f,  -0.2f, 0.3f, std::nanf(""), 0.5f,
+                             0.5f, 0.0f, 1.0f, 0.25f, 0.7f,  0.7f, 0.7f};
+  std::vector<float> lanes(many.size());
+  std::vector<float> single(many.size());
+  quick->run_f32(many, 3, lanes, 3, 0);
+  for (std::size_t i = 0; i < many.size(); i += 3) {
+    quick->run_f32(std::span<const float>(many.data() + i, 3), 3,
+                   std::span<float>(single.data() + i, 3), 3, 0);
+  }
+  EXPECT_EQ(std::memcmp(lanes.data(), single.data(), lanes.size() * sizeof(float)), 0);
+  EXPECT_TRUE(std::isnan(lanes[6]));
   std::vector<float> a(6);
   std::vector<float> b(6);
   ASSERT_TRUE(exact->convert_f32(src, 3, a, 3, false));
