@@ -59,20 +59,18 @@ TEST(JsonPacked, LongByteAndFloatArraysArePacked) {
   EXPECT_EQ(json::packed_element(bytes, 0), json::OrderedValue(7u));
   EXPECT_EQ(json::describe(bytes), "sequence");
 
-  auto floats = json::parse(R"({"a":)" + numbers(1500, "0.5", "1e3") + R"(,"b":[0.5,1.5]})", PACK)
-                    .value();
+  auto floats =
+      json::parse(R"({"a":)" + numbers(1500, "0.5", "1e3") + R"(,"b":[0.5,1.5]})", PACK).value();
   ASSERT_TRUE(json::is_packed(floats["a"]));
   EXPECT_EQ(floats["a"].get_binary().subtype(), json::PACKED_FLOATS);
   EXPECT_EQ(json::packed_element(floats["a"], 1499), json::OrderedValue(1000.0));
   EXPECT_TRUE(floats["b"].is_array());
 
   // Below the threshold, mixed kinds, or without the option: ordinary arrays, in order.
-  const std::string kept[] = {numbers(json::PACK_FROM - 1, "1", "2"),
-                              numbers(2000, "1", "2", "256"),
-                              numbers(2000, "1", "2", "\"x\""),
-                              numbers(2000, "1", "2", "-1"),
-                              numbers(2000, "0.5", "0.25", "3"),
-                              numbers(2000, "1", "2", "[]")};
+  const std::string kept[] = {
+      numbers(json::PACK_FROM - 1, "1", "2"), numbers(2000, "1", "2", "256"),
+      numbers(2000, "1", "2", "\"x\""),       numbers(2000, "1", "2", "-1"),
+      numbers(2000, "0.5", "0.25", "3"),      numbers(2000, "1", "2", "[]")};
   for (const auto& text : kept) {
     auto value = json::parse(text, PACK).value();
     EXPECT_TRUE(value.is_array()) << text.substr(text.size() - 10);
@@ -96,11 +94,9 @@ TEST(JsonPacked, RecordReadersSeeOrdinaryArrays) {
     expect_same_reading<packfix::Table>(R"({"name":"t","samples":)" + text + "}");
     expect_same_reading<std::vector<std::vector<float>>>("[" + text + "," + text + "]");
   }
-  auto table =
-      json::from_text<packfix::Table>(R"({"name":"t","samples":)" + numbers(2000, "1", "0.5") +
-                                          "}",
-                                      PACK)
-          .value();
+  auto table = json::from_text<packfix::Table>(
+                   R"({"name":"t","samples":)" + numbers(2000, "1", "0.5") + "}", PACK)
+                   .value();
   EXPECT_EQ(table.samples.size(), 2000u);
   EXPECT_EQ(table.samples[1], 0.5f);
 }
