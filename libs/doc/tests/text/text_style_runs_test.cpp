@@ -1,0 +1,84 @@
+// Run normalisation: runs cut to cover a UTF-8 text exactly, on character boundaries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "doc/style_runs.hpp"
+
+namespace {
+
+using ostrel::doc::normalize_runs;
+using Run = ostrel::doc::StyleRun<char>;
+using Runs = std::vector<Run>;
+
+constexpr std::uint64_t HUGE_LEN = std::numeric_limits<std::uint64_t>::max();
+
+TEST(TextStyleRuns, NormalisedRunsCoverTheTextExactly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Runs stored;
+    Runs expected;
+  };
+  const std::string five = "abcde";
+  const Case cases[] = {
+      {"empty text, no runs", "", {}, {{0, 'F'}}},
+      {"empty text keeps only the first style", "", {{5, 'A'}, {3, 'B'}}, {{0, 'A'}}},
+      {"empty text, empty first run", "", {{0, 'A'}}, {{0, 'A'}}},
+      {"no runs", five, {}, {{5, 'F'}}},
+      {"short run is stretched", five, {{2, 'A'}}, {{5, 'A'}}},
+      {"overrun clipped, later runs dropped",
+       five,
+       {{2, 'A'}, {9, 'B'}, {4, 'C'}},
+       {{2, 'A'}, {3, 'B'}}},
+      {"only empty runs give the fallback", five, {{0, 'A'}, {0, 'B'}}, {{5, 'F'}}},
+      {"empty run dropped", five, {{0, 'A'}, {5, 'B'}}, {{5, 'B'}}},
+      {"equal neighbours stay apart", five, {{2, 'A'}, {3, 'A'}}, {{2, 'A'}, {3, 'A'}}},
+      {"exact fit unchanged", five, {{1, 'A'}, {1, 'B'}, {3, 'C'}}, {{1, 'A'}, {1, 'B'}, {3, 'C'}}},
+      {"huge length saturates",
+       five,
+       {{1, 'A'}, {HUGE_LEN, 'B'}, {HUGE_LEN, 'C'}},
+       {{1, 'A'}, {4, 'B'}}},
+      // é is C3 A9: a boundary inside it moves to its end, never back to its start.
+      {"boundary inside a character moves forward",
+       "\xC3\xA9!",
+       {{1, 'A'}, {2, 'B'}},
+       {{2, 'A'}, {1, 'B'}}},
+      {"a moved boundary shifts the next run",
+       "\xC3\xA9!",
+       {{1, 'A'}, {1, 'B'}, {1, 'C'}},
+       {{2, 'A'}, {1, 'B'}}},
+      // A four-byte character (U+1F600) split at every inner byte.
+      {"four-byte character",
+       "a\xF0\x9F\x98\x80z",
+       {{2, 'A'}, {1, 'B'}, {1, 'C'}, {2, 'D'}},
+       {{5, 'A'}, {1, 'B'}}},
+      {"run ending inside the last character", "a\xC3\xA9", {{2, 'A'}}, {{3, 'A'}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(normalize_runs(c.text, c.stored, 'F'), c.expected) << c.name;
+  }
+}
+
+TEST(TextStyleRuns, BoundariesLandOnCharacterStarts) {
+  // Every split of a mixed text, with runs of every small length, gives covering runs whose
+  // boundaries are never continuation bytes.
+  const std::string text = "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80y";
+  for (std::uint64_t a = 0; a <= text.size() + 1; ++a) {
+    for (std::uint64_t b = 0; b <= text.size() + 1; ++b) {
+      auto runs = normalize_runs<char>(text, {{a, 'A'}, {b, 'B'}, {1, 'C'}}, 'F');
+      std::uint64_t at = 0;
+      for (const auto& run : runs) {
+        ASSERT_GT(run.len, 0u);
+        ASSERT_FALSE(ostrel::doc::is_utf8_continuation(text[at])) << a << "," << b;
+        at += run.len;
+      }
+      EXPECT_EQ(at, text.size()) << a << "," << b;
+    }
+  }
+}
+
+}  // namespace
