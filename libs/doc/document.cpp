@@ -9,8 +9,7 @@ namespace {
 // One pixel of `format` for a straight RGBA colour, as the samples `fill_rect` takes.
 std::vector<float> pixel_from_rgba(const color::PixelFormat& format, const color::convert::Rgb& rgb,
                                    float alpha) {
-  color::Color in_format =
-      color::Color::rgba(rgb[0], rgb[1], rgb[2], alpha).in_mode(format.mode);
+  color::Color in_format = color::Color::rgba(rgb[0], rgb[1], rgb[2], alpha).in_mode(format.mode);
   std::vector<float> samples(in_format.c.begin(),
                              in_format.c.begin() + color::color_channels(format.mode));
   if (format.alpha) {

@@ -41,14 +41,6 @@
 
 namespace ostrel::doc {
 
-// One entry of a walk: the layer's index path, its depth (the number of enclosing groups) and
-// the layer.
-struct WalkEntry {
-  LayerPath path;
-  std::size_t depth = 0;
-  const Layer* layer = nullptr;
-};
-
 struct Document {
   DocId id;
   std::string name;
@@ -90,7 +82,7 @@ struct Document {
 
   // ---- tree queries ----
   // Every layer in walk order with its path and depth.
-  std::vector<WalkEntry> walk() const;
+  Walk walk() const;
   // The first layer with the id in walk order; its children are not searched.
   const Layer* layer(LayerId id) const;
   Layer* layer_mut(LayerId id);

@@ -70,26 +70,26 @@ std::string_view LayerContent::article() const {
 }
 
 Layer::Layer(std::string name_, LayerContent content_)
-    : id(LayerId::fresh()), name(std::move(name_)), content(std::move(content_)) {}
+    : content(std::move(content_)), id(LayerId::fresh()), name(std::move(name_)) {}
+
+bool operator==(const Layer& a, const Layer& b) {
+  return a.id == b.id && a.name == b.name && a.visible == b.visible && a.locks == b.locks &&
+         a.blend == b.blend && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity &&
+         a.clipped == b.clipped && a.mask == b.mask && a.label == b.label &&
+         a.content == b.content && a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id &&
+         a.link_group == b.link_group && a.excluded_channels == b.excluded_channels &&
+         a.blend_if == b.blend_if && a.advanced == b.advanced && a.video == b.video &&
+         a.xmp == b.xmp;
+}
 
 Layer Layer::group(std::string name, std::vector<Layer> children) {
   Layer layer(std::move(name), LayerContent{Group(std::move(children))});
-  layer.blend = color::BlendMode::PassThrough;
+  layer.blend = color::blend::BlendMode::PassThrough;
   return layer;
 }
 
 Layer Layer::raster(std::string name, const color::PixelFormat& format) {
   return Layer(std::move(name), LayerContent{raster::Surface(format)});
-}
-
-const std::vector<Layer>* Layer::children() const {
-  const auto* group = std::get_if<Group>(&content.value);
-  return group ? &group->children : nullptr;
-}
-
-std::vector<Layer>* Layer::children_mut() {
-  auto* group = std::get_if<Group>(&content.value);
-  return group ? &group->children : nullptr;
 }
 
 const raster::Surface* Layer::surface() const {
@@ -119,7 +119,7 @@ comps::Artboard* Layer::artboard_mut() {
 }
 
 void Layer::reassign_ids() {
-  visit_layers(std::span<Layer>(this, 1), [](Layer& layer, const auto&) {
+  visit_layers_by_depth(std::span<Layer>(this, 1), [](Layer& layer, const auto&) {
     layer.id = LayerId::fresh();
     layer.psd_id.reset();
     return Visit::Continue;

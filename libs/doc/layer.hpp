@@ -74,18 +74,21 @@ struct PsdBlock {
   friend bool operator==(const PsdBlock&, const PsdBlock&) = default;
 };
 
-struct Layer {
+// Fields are laid out with the content first and the id right after it, on a cache-line boundary:
+// the content's kind (stored at the end of the content) and the id then share one line, so a
+// search by id reads one line per layer. Equality compares in the declared order of the record.
+struct alignas(64) Layer {
+  LayerContent content;
   LayerId id;
   std::string name;
   bool visible = true;
   Locks locks;
-  color::BlendMode blend = color::BlendMode::Normal;
+  color::blend::BlendMode blend = color::blend::BlendMode::Normal;
   float opacity = 1.0f;
   float fill_opacity = 1.0f;
   bool clipped = false;  // clipped to the nearest unclipped layer below it in the same list
   std::optional<LayerMask> mask;
   LabelColor label = LabelColor::None;
-  LayerContent content;
   std::vector<PsdBlock> psd_blocks;
   std::optional<std::uint32_t> psd_id;
   std::optional<std::uint64_t> link_group;
@@ -104,8 +107,14 @@ struct Layer {
 
   bool is_group() const { return std::holds_alternative<Group>(content.value); }
   // The children of a group; null for any other layer.
-  const std::vector<Layer>* children() const;
-  std::vector<Layer>* children_mut();
+  const std::vector<Layer>* children() const {
+    const auto* group = std::get_if<Group>(&content.value);
+    return group ? &group->children : nullptr;
+  }
+  std::vector<Layer>* children_mut() {
+    auto* group = std::get_if<Group>(&content.value);
+    return group ? &group->children : nullptr;
+  }
   // The raster of a pixel layer, or the cached raster of a type, shape or smart-object layer.
   const raster::Surface* surface() const;
   // The surface of a pixel layer only; cached rasters are never handed out for editing.
@@ -121,7 +130,7 @@ struct Layer {
   // A copy of the layer and its subtree, sharing tiles and buffers, with fresh ids.
   Layer duplicate() const;
 
-  friend bool operator==(const Layer&, const Layer&) = default;
+  friend bool operator==(const Layer& a, const Layer& b);
 };
 
 }  // namespace ostrel::doc

@@ -11,8 +11,8 @@
 namespace ostrel::doc {
 
 struct LayerMask {
-  raster::Surface surface{color::PixelFormat{color::ColorMode::Grayscale, color::SampleType::U8,
-                                             false}};
+  raster::Surface surface{
+      color::PixelFormat{color::ColorMode::Grayscale, color::SampleType::U8, false}};
   bool enabled = true;  // a disabled mask reveals everything
   bool linked = true;   // a linked mask moves with its layer
   float density = 1.0f;

@@ -11,10 +11,11 @@ namespace {
 
 std::unordered_set<std::string_view> names_of(const Document& document) {
   std::unordered_set<std::string_view> names;
-  visit_layers(std::span<const Layer>(document.layers), [&](const Layer& layer, const auto&) {
-    names.insert(layer.name);
-    return Visit::Continue;
-  });
+  visit_layers_by_depth(std::span<const Layer>(document.layers),
+                        [&](const Layer& layer, const auto&) {
+                          names.insert(layer.name);
+                          return Visit::Continue;
+                        });
   return names;
 }
 
@@ -73,7 +74,7 @@ std::string Document::copy_name(std::string_view name) const {
 
 std::optional<std::uint64_t> Document::unused_link_group() const {
   std::vector<std::uint64_t> used;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer& layer, const auto&) {
+  visit_layers_by_depth(std::span<const Layer>(layers), [&](const Layer& layer, const auto&) {
     if (layer.link_group) {
       used.push_back(*layer.link_group);
     }

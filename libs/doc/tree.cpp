@@ -19,28 +19,121 @@ std::vector<Layer>* holding_list(Document& document, const LayerPath& path) {
   return parent ? parent->children_mut() : nullptr;
 }
 
+// Fills the entries of a walk in walk order: recursion for ordinary depths, an explicit stack
+// below the recursion limit.
+struct WalkBuilder {
+  Walk::Slot* out;
+  std::uint32_t next = 0;
+
+  void list(const Layer* list_layers, std::size_t count, std::uint32_t parent,
+            std::uint32_t depth) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Layer& layer = list_layers[i];
+      const std::uint32_t entry = next++;
+      out[entry] = {&layer, parent, static_cast<std::uint32_t>(i)};
+      const auto* children = layer.children();
+      if (children && !children->empty()) {
+        if (depth + 1 < detail::RECURSION_LIMIT) {
+          list(children->data(), children->size(), entry, depth + 1);
+        } else {
+          deep(children->data(), children->size(), entry, depth + 1);
+        }
+      }
+    }
+  }
+
+  void deep(const Layer* list_layers, std::size_t count, std::uint32_t parent,
+            std::uint32_t depth) {
+    struct Frame {
+      const Layer* layers;
+      std::size_t count;
+      std::size_t at;
+      std::uint32_t parent;
+      std::uint32_t depth;
+    };
+    std::vector<Frame> stack{{list_layers, count, 0, parent, depth}};
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.at == frame.count) {
+        stack.pop_back();
+        continue;
+      }
+      const std::size_t i = frame.at++;
+      const Layer& layer = frame.layers[i];
+      const std::uint32_t entry = next++;
+      out[entry] = {&layer, frame.parent, static_cast<std::uint32_t>(i)};
+      const auto* children = layer.children();
+      if (children && !children->empty()) {
+        const std::uint32_t child_depth = frame.depth + 1;
+        stack.push_back({children->data(), children->size(), 0, entry, child_depth});
+      }
+    }
+  }
+};
+
+// The number of layers in a list and below it: recursion for ordinary depths, the general walk
+// below the recursion limit.
+std::size_t count_layers(const std::vector<Layer>& list, std::size_t depth) {
+  std::size_t count = list.size();
+  for (const Layer& layer : list) {
+    const auto* children = layer.children();
+    if (children && !children->empty()) {
+      if (depth + 1 < detail::RECURSION_LIMIT) {
+        count += count_layers(*children, depth + 1);
+      } else {
+        visit_layers_by_depth(std::span<const Layer>(*children), [&](const Layer&, std::size_t) {
+          ++count;
+          return Visit::Continue;
+        });
+      }
+    }
+  }
+  return count;
+}
+
+// The first layer with the id in walk order, in the same two forms.
+const Layer* find_layer(const std::vector<Layer>& list, LayerId wanted, std::size_t depth) {
+  for (const Layer& layer : list) {
+    if (layer.id == wanted) {
+      return &layer;
+    }
+    const auto* children = layer.children();
+    if (children && !children->empty()) {
+      const Layer* found = nullptr;
+      if (depth + 1 < detail::RECURSION_LIMIT) {
+        found = find_layer(*children, wanted, depth + 1);
+      } else {
+        visit_layers_by_depth(std::span<const Layer>(*children),
+                              [&](const Layer& candidate, std::size_t) {
+                                if (candidate.id == wanted) {
+                                  found = &candidate;
+                                  return Visit::Stop;
+                                }
+                                return Visit::Continue;
+                              });
+      }
+      if (found) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-std::vector<WalkEntry> Document::walk() const {
-  std::vector<WalkEntry> entries;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer& layer, auto stack) {
-    entries.push_back({path_of_stack(stack), stack.size() - 1, &layer});
-    return Visit::Continue;
-  });
-  return entries;
+Walk Document::walk() const {
+  const std::size_t count = layer_count();
+  if (count == 0) {
+    return {};
+  }
+  auto slots = std::make_unique_for_overwrite<Walk::Slot[]>(count);
+  WalkBuilder builder{slots.get()};
+  builder.list(layers.data(), layers.size(), Walk::NO_PARENT, 0);
+  return Walk(std::move(slots), count);
 }
 
-const Layer* Document::layer(LayerId wanted) const {
-  const Layer* found = nullptr;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer& layer, const auto&) {
-    if (layer.id == wanted) {
-      found = &layer;
-      return Visit::Stop;
-    }
-    return Visit::Continue;
-  });
-  return found;
-}
+const Layer* Document::layer(LayerId wanted) const { return find_layer(layers, wanted, 0); }
 
 Layer* Document::layer_mut(LayerId wanted) {
   auto path = path_of(wanted);
@@ -49,9 +142,9 @@ Layer* Document::layer_mut(LayerId wanted) {
 
 std::optional<LayerPath> Document::path_of(LayerId wanted) const {
   std::optional<LayerPath> found;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer& layer, auto stack) {
+  visit_layers(std::span<const Layer>(layers), [&](const Layer& layer, auto path) {
     if (layer.id == wanted) {
-      found = path_of_stack(stack);
+      found = LayerPath(path);
       return Visit::Stop;
     }
     return Visit::Continue;
@@ -83,19 +176,12 @@ std::optional<LayerId> Document::top_layer() const {
   return layers.empty() ? std::nullopt : std::optional(layers.back().id);
 }
 
-std::size_t Document::layer_count() const {
-  std::size_t count = 0;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer&, const auto&) {
-    ++count;
-    return Visit::Continue;
-  });
-  return count;
-}
+std::size_t Document::layer_count() const { return count_layers(layers, 0); }
 
 std::size_t Document::max_group_depth() const {
   std::size_t deepest = 0;
-  visit_layers(std::span<const Layer>(layers), [&](const Layer&, auto stack) {
-    deepest = std::max(deepest, stack.size() - 1);
+  visit_layers_by_depth(std::span<const Layer>(layers), [&](const Layer&, std::size_t depth) {
+    deepest = std::max(deepest, depth);
     return Visit::Continue;
   });
   return deepest;

@@ -9,11 +9,12 @@ namespace ostrel::doc::comps {
 
 std::vector<CompLayerState> capture_states(const Document& document) {
   std::vector<CompLayerState> states;
-  visit_layers(std::span<const Layer>(document.layers), [&](const Layer& layer, const auto&) {
-    states.push_back({layer.id, layer.visible, layer_position(layer),
-                      CompAppearance{layer.blend, layer.opacity, layer.fill_opacity}});
-    return Visit::Continue;
-  });
+  visit_layers_by_depth(
+      std::span<const Layer>(document.layers), [&](const Layer& layer, const auto&) {
+        states.push_back({layer.id, layer.visible, layer_position(layer),
+                          CompAppearance{layer.blend, layer.opacity, layer.fill_opacity}});
+        return Visit::Continue;
+      });
   return states;
 }
 
@@ -112,10 +113,11 @@ const CompLayerState* LayerComp::state(LayerId layer) const {
 
 std::vector<LayerId> LayerComp::missing_layers(const Document& document) const {
   std::unordered_set<LayerId> present;
-  visit_layers(std::span<const Layer>(document.layers), [&](const Layer& layer, const auto&) {
-    present.insert(layer.id);
-    return Visit::Continue;
-  });
+  visit_layers_by_depth(std::span<const Layer>(document.layers),
+                        [&](const Layer& layer, const auto&) {
+                          present.insert(layer.id);
+                          return Visit::Continue;
+                        });
   std::vector<LayerId> missing;
   for (const auto& s : states) {
     if (!present.contains(s.layer)) {

@@ -18,7 +18,7 @@ struct Document;
 namespace ostrel::doc::comps {
 
 struct CompAppearance {
-  color::BlendMode blend = color::BlendMode::Normal;
+  color::blend::BlendMode blend = color::blend::BlendMode::Normal;
   float opacity = 1.0f;
   float fill_opacity = 1.0f;
 
