@@ -137,8 +137,8 @@ BENCHMARK(BM_DocumentCopyF32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecursiveCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindById)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Walk)->Unit(benchmark::kMicrosecond);
-OSTREL_RATIO("copy 1,000 x 64-tile layers (8-bit) vs 64k pairs", "BM_DocumentCopyU8",
-             "BM_PairCopy", 10.0);
+OSTREL_RATIO("copy 1,000 x 64-tile layers (8-bit) vs 64k pairs", "BM_DocumentCopyU8", "BM_PairCopy",
+             10.0);
 OSTREL_RATIO("copy 1,000 x 64-tile layers (float) vs 64k pairs", "BM_DocumentCopyF32",
              "BM_PairCopy", 10.0);
 OSTREL_RATIO("float copy vs 8-bit copy", "BM_DocumentCopyF32", "BM_DocumentCopyU8", 1.25);

@@ -25,8 +25,8 @@ TEST(Document, NewAcceptsAnySize) {
   EXPECT_TRUE(doc.file_encoding.is_empty());
   EXPECT_TRUE(doc.bounds().is_empty());
 
-  auto empty = Document::with_background("e", 0, 0, ColorMode::Rgb, SampleType::U8,
-                                         Color::rgb(1, 1, 1));
+  auto empty =
+      Document::with_background("e", 0, 0, ColorMode::Rgb, SampleType::U8, Color::rgb(1, 1, 1));
   ASSERT_EQ(empty.layers.size(), 1u);
   EXPECT_EQ(empty.layers[0].surface()->tile_count(), 0u);
 }

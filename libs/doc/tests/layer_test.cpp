@@ -158,8 +158,8 @@ TEST(Layer, DuplicateGivesFreshIds) {
   EXPECT_EQ((*copy.children())[2].name, "z");
   EXPECT_EQ((*copy.children())[2].mask, LayerMask::hide_all());
 
-  Layer smart("s", LayerContent{SmartObject(EmbeddedSource{"a.png", SharedBytes({1, 2, 3})},
-                                            {}, std::nullopt)});
+  Layer smart("s", LayerContent{SmartObject(EmbeddedSource{"a.png", SharedBytes({1, 2, 3})}, {},
+                                            std::nullopt)});
   Layer smart_copy = smart.duplicate();
   EXPECT_EQ(std::get<SmartObject>(smart_copy.content.value).contents_id,
             std::get<SmartObject>(smart.content.value).contents_id);
