@@ -4,8 +4,8 @@
 // i - 1 ends, the first at byte 0. Stored lists may not fit their text (an edited text, a file
 // from elsewhere); `normalize_runs` (consuming a list) and `normalized_copy` (leaving it as it
 // is) turn any list into one that covers the text exactly, with every boundary on a character
-// boundary. It repairs rather than refuses: a document keeps the
-// runs it was given, and every reader sees a fitting list.
+// boundary. They repair rather than refuse: a document keeps the runs it was given, and every
+// reader sees a fitting list.
 #pragma once
 
 #include <algorithm>
