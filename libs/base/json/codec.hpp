@@ -333,34 +333,90 @@ constexpr bool unit_alternative() {
   return std::is_empty_v<std::variant_alternative_t<I, V>>;
 }
 
+// The alternative an internal tag names: its name, or its index as an integer.
 template <class J, class V, std::size_t N>
-Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
-  if (!schema.tag_key.empty()) {
-    if (!json.is_object()) {
-      return std::unexpected(
-          invalid_type(describe(json), std::string("internally tagged enum ") += schema.name));
-    }
-    auto tag = json.find(schema.tag_key);
-    if (tag == json.end()) {
-      return std::unexpected(missing_field(schema.tag_key));
-    }
-    if (!tag->is_string()) {
-      return std::unexpected(invalid_type(describe(*tag), "variant identifier"));
-    }
-    const auto& text = tag->template get_ref<const typename J::string_t&>();
+std::expected<std::size_t, Error> tagged_index(const VariantSchema<V, N>& schema, const J& tag) {
+  if (tag.is_string()) {
+    const auto& text = tag.template get_ref<const typename J::string_t&>();
     std::size_t index = schema.find_name(text);
     if (index == N) {
       return std::unexpected(unknown_variant(text, schema.names));
     }
-    Status status;
-    with_index<N>(index, [&](auto i) {
-      using A = std::variant_alternative_t<decltype(i)::value, V>;
-      auto& payload = out.template emplace<decltype(i)::value>();
+    return index;
+  }
+  auto out_of_range = [&](std::string found) {
+    return std::unexpected(invalid_value(found, "variant index 0 <= i < " + std::to_string(N)));
+  };
+  if (tag.is_number_unsigned()) {
+    auto v = tag.template get<std::uint64_t>();
+    if (v >= N) {
+      return out_of_range(unexpected_unsigned(v));
+    }
+    return static_cast<std::size_t>(v);
+  }
+  if (tag.is_number_integer()) {
+    auto v = tag.template get<std::int64_t>();
+    if (v < 0 || static_cast<std::uint64_t>(v) >= N) {
+      return out_of_range(unexpected_signed(v));
+    }
+    return static_cast<std::size_t>(v);
+  }
+  return std::unexpected(invalid_type(describe(tag), "variant identifier"));
+}
+
+// Internally tagged: an object holding the tag among the payload's fields, or an array whose first
+// element is the tag and whose rest are the payload's field values in order.
+template <class J, class V, std::size_t N>
+Status read_tagged_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
+  const J* tag = nullptr;
+  if (json.is_object()) {
+    auto it = json.find(schema.tag_key);
+    if (it == json.end()) {
+      return std::unexpected(missing_field(schema.tag_key));
+    }
+    tag = &*it;
+  } else if (json.is_array()) {
+    if (json.empty()) {
+      return std::unexpected(missing_field(schema.tag_key));
+    }
+    tag = &json[0];
+  } else {
+    return std::unexpected(
+        invalid_type(describe(json), std::string("internally tagged enum ") += schema.name));
+  }
+  auto index = tagged_index(schema, *tag);
+  if (!index) {
+    return std::unexpected(std::move(index).error());
+  }
+  Status status;
+  with_index<N>(*index, [&](auto i) {
+    using A = std::variant_alternative_t<decltype(i)::value, V>;
+    auto& payload = out.template emplace<decltype(i)::value>();
+    if (json.is_object()) {
       if constexpr (!std::is_empty_v<A>) {
         status = read_record_object(schema_of<A>, json, payload, schema.tag_key);
       }
-    });
-    return status;
+      return;
+    }
+    J rest(nlohmann::detail::value_t::array);
+    for (std::size_t k = 1; k < json.size(); ++k) {
+      rest.push_back(json[k]);
+    }
+    if constexpr (std::is_empty_v<A>) {
+      if (!rest.empty()) {
+        status = std::unexpected(invalid_length(rest.size(), "fewer elements in array"));
+      }
+    } else {
+      status = read_record(schema_of<A>, rest, payload);
+    }
+  });
+  return status;
+}
+
+template <class J, class V, std::size_t N>
+Status read_variant(const VariantSchema<V, N>& schema, const J& json, V& out) {
+  if (!schema.tag_key.empty()) {
+    return read_tagged_variant(schema, json, out);
   }
 
   const typename J::string_t* text = nullptr;

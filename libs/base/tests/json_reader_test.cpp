@@ -280,6 +280,38 @@ TEST(JsonText, KeepsTextOrderOfKeys) {
   EXPECT_EQ(keys, "zam");
 }
 
+TEST(JsonVariant, InternallyTaggedByIndexOrArray) {
+  using fixture::Content;
+  EXPECT_EQ(json::from_text<Content>(R"({"kind":1,"x0":1,"y0":2,"x1":3,"y1":4})").value(),
+            Content(Box{1, 2, 3, 4}));
+  EXPECT_EQ(json::from_text<Content>(R"(["box",1,2,3,4])").value(), Content(Box{1, 2, 3, 4}));
+  EXPECT_EQ(json::from_text<Content>(R"([0])").value(), Content(fixture::Nothing{}));
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {R"({"kind":2})", "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+      {R"({"kind":-1})", "invalid value: integer `-1`, expected variant index 0 <= i < 2"},
+      {R"({"kind":true})", "invalid type: boolean `true`, expected variant identifier"},
+      {"[]", "missing field `kind`"},
+      {R"(["box",1,2,3])", "invalid length 3, expected struct Box with 4 elements"},
+      {R"(["empty",1])", "invalid length 1, expected fewer elements in array"},
+      {"7", "invalid type: integer `7`, expected internally tagged enum Content"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_error<Content>(c.text), c.message) << c.text;
+  }
+}
+
+TEST(JsonVariant, UnitAlternativeTakesNullOrEmptyObject) {
+  using fixture::Effect;
+  EXPECT_EQ(json::from_text<Effect>(R"({"None":null})").value(), Effect(fixture::Nothing{}));
+  EXPECT_EQ(json::from_text<Effect>(R"({"None":{}})").value(), Effect(fixture::Nothing{}));
+  EXPECT_EQ(read_error<Effect>(R"({"None":{"a":1}})"), "invalid type: map, expected unit");
+  EXPECT_EQ(read_error<Effect>(R"({"None":[]})"), "invalid type: sequence, expected unit");
+}
+
 }  // namespace
 
 namespace inline_fixture {
