@@ -15,8 +15,8 @@ using ostrel::geom::Rect;
 
 namespace {
 
-const ostrel::color::PixelFormat RGBA8{ostrel::color::ColorMode::Rgb,
-                                       ostrel::color::SampleType::U8, true};
+const ostrel::color::PixelFormat RGBA8{ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8,
+                                       true};
 
 // Answers from tables keyed by layer id; records every layer it is asked about.
 struct Fake : EffectSourceQueries {

@@ -68,7 +68,8 @@ TEST(Duotone, DisplayAdjustment) {
     }
   }
   auto white = Duotone{}.display_adjustment();
-  EXPECT_EQ(std::get<ostrel::doc::adjust::GradientMap>(white.value).stops[0].second, (Rgb{1, 1, 1}));
+  EXPECT_EQ(std::get<ostrel::doc::adjust::GradientMap>(white.value).stops[0].second,
+            (Rgb{1, 1, 1}));
 }
 
 TEST(Duotone, JsonForms) {
