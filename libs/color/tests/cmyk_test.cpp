@@ -160,6 +160,29 @@ TEST(CmykSpace, ConcurrentDocumentsNeverMix) {
   }
 }
 
+// A per-thread value made before the thread's CMYK cell is destroyed after it; converting from its
+// destructor reaches a cell that is gone, which stops the program instead of reading freed state.
+struct ConvertsWhenDestroyed {
+  bool armed = false;
+  ~ConvertsWhenDestroyed() {
+    if (armed) {
+      (void)cmyk_to_rgb({0, 0, 0, 0});
+    }
+  }
+};
+thread_local ConvertsWhenDestroyed LATE_CONVERTER;
+
+using CmykSpaceDeathTest = testing::Test;
+
+TEST(CmykSpaceDeathTest, ConvertingAfterTheCellIsGoneStops) {
+  auto space = make_space(1.0f);
+  EXPECT_DEATH(std::thread([&] {
+                 LATE_CONVERTER.armed = true;
+                 with_cmyk_space(space, [] { (void)cmyk_to_rgb({0, 0, 0, 0}); });
+               }).join(),
+               "while the thread was ending");
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 struct CountingBuild {
