@@ -96,8 +96,7 @@ BENCHMARK(BM_MemcpyConvertedBytes)->UseRealTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ConvertToFloat)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
 OSTREL_RATIO("read 4096^2 RGBA8 into a float region", "BM_ReadRegionInto", "BM_MemcpyFloatRegion",
              1.5);
-OSTREL_RATIO("read_region (new buffer) 4096^2 RGBA8", "BM_ReadRegion", "BM_MemcpyFloatRegion",
-             1.5);
+OSTREL_RATIO("read_region (new buffer) 4096^2 RGBA8", "BM_ReadRegion", "BM_MemcpyFloatRegion", 1.5);
 OSTREL_RATIO("read_rgba8_into 4096^2 RGBA8", "BM_ReadRgba8Into", "BM_MemcpyRgba8", 1.3);
 OSTREL_RATIO("convert 8192^2 RGBA8 to float RGBA", "BM_ConvertToFloat", "BM_MemcpyConvertedBytes",
              3.0);

@@ -80,8 +80,8 @@ void BM_MemcmpAllTiles(benchmark::State& state) {
   for (auto _ : state) {
     int differing = 0;
     for (const auto& e : s.tiles()) {
-      differing += std::memcmp(e.tile->bytes().data(), reference->bytes().data(),
-                               reference->size()) != 0;
+      differing +=
+          std::memcmp(e.tile->bytes().data(), reference->bytes().data(), reference->size()) != 0;
     }
     benchmark::DoNotOptimize(differing);
   }
@@ -165,10 +165,10 @@ BENCHMARK(BM_ContentBoundsWorstCaseOneCore)
 BENCHMARK(BM_CopyPairVector)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_CopySurface)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_CopySurfaceThenWrite)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-OSTREL_RATIO("translate 8192^2 by (10, 7), one core", "BM_TranslateOneCore",
-             "BM_MemcpyTileBytes", 1.5);
-OSTREL_RATIO("translate 8192^2 by (10, 7), all cores", "BM_TranslateAllCores",
-             "BM_MemcpyTileBytes", 0.4);
+OSTREL_RATIO("translate 8192^2 by (10, 7), one core", "BM_TranslateOneCore", "BM_MemcpyTileBytes",
+             1.5);
+OSTREL_RATIO("translate 8192^2 by (10, 7), all cores", "BM_TranslateAllCores", "BM_MemcpyTileBytes",
+             0.4);
 OSTREL_RATIO("translate 8192^2 by whole tiles", "BM_TranslateWholeTiles", "BM_MemcpyTileBytes",
              0.01);
 OSTREL_RATIO("content_bounds worst case", "BM_ContentBoundsWorstCase", "BM_MemcmpAllTiles", 1.3);
