@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "raster/error.hpp"
 
@@ -38,6 +40,19 @@ Result<ByteBuffer> try_allocate_bytes(std::size_t n, Fill fill);
 Result<> admit_reservation(std::size_t n);
 
 [[noreturn]] void out_of_memory(std::size_t n);
+
+// Runs `f`, turning an allocation failure thrown inside it (a container sized by the caller's
+// request) into the out-of-memory report for `bytes`, so that no exception leaves the library.
+template <class F>
+decltype(auto) or_out_of_memory(std::size_t bytes, F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    out_of_memory(bytes);
+  } catch (const std::length_error&) {
+    out_of_memory(bytes);
+  }
+}
 
 // Returns the cached tile memory to the system; gives the number of bytes released.
 std::size_t trim_tile_memory_cache();
