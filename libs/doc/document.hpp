@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "doc/analysis/note.hpp"
 #include "doc/comps/layer_comp.hpp"
 #include "doc/effects/light.hpp"
+#include "doc/error.hpp"
 #include "doc/file_encoding.hpp"
 #include "doc/guides.hpp"
 #include "doc/ids.hpp"
@@ -31,15 +33,25 @@
 #include "doc/locks.hpp"
 #include "doc/metadata.hpp"
 #include "doc/mode/color_table.hpp"
+#include "doc/mode/duotone.hpp"
+#include "doc/pattern/pattern.hpp"
 #include "doc/shared_bytes.hpp"
 #include "doc/slices/slices.hpp"
+#include "doc/text/text_styles.hpp"
 #include "doc/tree_walk.hpp"
 #include "doc/variables/variables.hpp"
+#include "doc/vector/mask.hpp"
+#include "doc/vector/path.hpp"
 #include "doc/video/timeline.hpp"
 #include "geom/rect.hpp"
 #include "raster/surface.hpp"
 
 namespace ostrel::doc {
+
+// The deepest group nesting a document read from outside may have. The tree's own operations
+// (walks, searches, copies, comparisons, destruction) handle any depth; readers refuse deeper
+// trees with `check_group_depth` so that later stages may recurse once per level.
+inline constexpr std::size_t MAX_READ_GROUP_DEPTH = 256;
 
 struct Document {
   DocId id;
@@ -57,14 +69,19 @@ struct Document {
   std::optional<raster::Surface> selection;
   Metadata metadata;
   effects::GlobalLight global_light;
+  std::optional<vector::Path> work_path;
+  std::optional<vector::ClippingPath> clipping_path;
   std::optional<AlphaChannel> quick_mask;
   bool quick_mask_unselected = false;
+  std::vector<pattern::Pattern> patterns;
   std::optional<mode::ColorTable> color_table;
+  std::optional<mode::Duotone> duotone;
   std::vector<comps::LayerComp> layer_comps;
   std::optional<std::uint32_t> last_applied_comp;
   std::optional<comps::LayerComp> last_document_state;
   analysis::Measurement measurement;
   std::vector<analysis::Note> notes;
+  text_styles::TextStyles text_styles;
   slices::Slices slices;
   variables::Variables variables;
   std::optional<video::Timeline> timeline;
@@ -137,5 +154,8 @@ struct Document {
 };
 
 using DocumentRef = std::shared_ptr<const Document>;
+
+// Refuses a document whose groups nest deeper than `MAX_READ_GROUP_DEPTH`.
+std::expected<void, Error> check_group_depth(const Document& document);
 
 }  // namespace ostrel::doc

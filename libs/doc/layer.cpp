@@ -22,14 +22,54 @@ void adopt_grandchildren(std::vector<Layer>& layers, std::vector<Layer>& pending
   }
 }
 
+// A copy or comparison of a group met inside another one on the same thread queues its children
+// here instead of recursing; the outermost one works the queue off. So copying and comparing take
+// one call-stack level however deeply groups nest.
+thread_local std::vector<std::pair<const Group*, Group*>>* COPY_QUEUE = nullptr;
+thread_local std::vector<std::pair<const Group*, const Group*>>* COMPARE_QUEUE = nullptr;
+
+template <class Q>
+struct QueueScope {
+  Q*& slot;
+  explicit QueueScope(Q*& slot_, Q& queue) : slot(slot_) { slot = &queue; }
+  ~QueueScope() { slot = nullptr; }
+  QueueScope(const QueueScope&) = delete;
+  QueueScope& operator=(const QueueScope&) = delete;
+};
+
 }  // namespace
 
 Group::Group() = default;
 Group::Group(std::vector<Layer> children_) : children(std::move(children_)) {}
-Group::Group(const Group& other) = default;
 Group::Group(Group&& other) noexcept = default;
-Group& Group::operator=(const Group& other) = default;
 Group& Group::operator=(Group&& other) noexcept = default;
+
+Group::Group(const Group& other) : expanded(other.expanded), artboard(other.artboard) {
+  if (COPY_QUEUE) {
+    COPY_QUEUE->emplace_back(&other, this);
+    return;
+  }
+  std::vector<std::pair<const Group*, Group*>> queue;
+  QueueScope scope(COPY_QUEUE, queue);
+  queue.emplace_back(&other, this);
+  while (!queue.empty()) {
+    auto [from, to] = queue.back();
+    queue.pop_back();
+    // Reserved in full, so the groups queued by the copies below keep their addresses.
+    to->children.reserve(from->children.size());
+    for (const Layer& layer : from->children) {
+      to->children.push_back(layer);
+    }
+  }
+}
+
+Group& Group::operator=(const Group& other) {
+  if (this != &other) {
+    Group copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
 
 Group::~Group() {
   std::vector<Layer> pending;
@@ -47,13 +87,34 @@ Group::~Group() {
 }
 
 bool operator==(const Group& a, const Group& b) {
-  return a.children == b.children && a.expanded == b.expanded && a.artboard == b.artboard;
+  if (a.children.size() != b.children.size() || a.expanded != b.expanded ||
+      a.artboard != b.artboard) {
+    return false;
+  }
+  if (COMPARE_QUEUE) {
+    COMPARE_QUEUE->emplace_back(&a, &b);
+    return true;
+  }
+  std::vector<std::pair<const Group*, const Group*>> queue;
+  QueueScope scope(COMPARE_QUEUE, queue);
+  queue.emplace_back(&a, &b);
+  while (!queue.empty()) {
+    auto [x, y] = queue.back();
+    queue.pop_back();
+    for (std::size_t i = 0; i < x->children.size(); ++i) {
+      if (!(x->children[i] == y->children[i])) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 ContentKind LayerContent::kind() const {
   struct Kind {
     ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
     ContentKind operator()(const Group&) const { return ContentKind::Group; }
+    ContentKind operator()(const adjust::Adjustment&) const { return ContentKind::Adjustment; }
     ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
   };
   return std::visit(Kind{}, value);
@@ -75,11 +136,11 @@ Layer::Layer(std::string name_, LayerContent content_)
 bool operator==(const Layer& a, const Layer& b) {
   return a.id == b.id && a.name == b.name && a.visible == b.visible && a.locks == b.locks &&
          a.blend == b.blend && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity &&
-         a.clipped == b.clipped && a.mask == b.mask && a.label == b.label &&
-         a.content == b.content && a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id &&
-         a.link_group == b.link_group && a.excluded_channels == b.excluded_channels &&
-         a.blend_if == b.blend_if && a.advanced == b.advanced && a.video == b.video &&
-         a.xmp == b.xmp;
+         a.clipped == b.clipped && a.mask == b.mask && a.vector_mask == b.vector_mask &&
+         a.effects == b.effects && a.label == b.label && a.content == b.content &&
+         a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id && a.link_group == b.link_group &&
+         a.excluded_channels == b.excluded_channels && a.blend_if == b.blend_if &&
+         a.advanced == b.advanced && a.video == b.video && a.xmp == b.xmp;
 }
 
 Layer Layer::group(std::string name, std::vector<Layer> children) {
