@@ -18,9 +18,9 @@ template <class F>
 void for_each_band(PixelRegion region, F&& f) {
   std::size_t w = region.row_width();
   auto rows = static_cast<std::int64_t>((region.pixels.size() + w - 1) / w);
-  auto space = color::convert::active_cmyk_space();
+  auto space = ostrel::color::convert::active_cmyk_space();
   base::parallel_rows(0, rows, [&](std::int64_t r0, std::int64_t r1) {
-    color::convert::with_cmyk_space(space, [&] {
+    ostrel::color::convert::with_cmyk_space(space, [&] {
       std::size_t begin = static_cast<std::size_t>(r0) * w;
       std::size_t end = std::min(static_cast<std::size_t>(r1) * w, region.pixels.size());
       f(region.pixels.subspan(begin, end - begin), begin);

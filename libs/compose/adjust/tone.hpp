@@ -28,7 +28,7 @@ using ToneTables = std::array<Table, 4>;
 using Flags = std::array<bool, 3>;
 
 // The code-value grid of a depth: 255 for U8, 32768 for U16, none for F32 and for no depth.
-std::optional<float> quantum_of(std::optional<color::SampleType> depth);
+std::optional<float> quantum_of(std::optional<ostrel::color::SampleType> depth);
 
 Table identity_table(std::size_t n = TABLE_SIZE);
 
@@ -49,11 +49,11 @@ float levels_float(const LevelsChannel& channel, float v);
 
 ToneTables tone_luts_q(const doc::adjust::Adjustment& adjustment, std::optional<float> quantum);
 ToneTables tone_luts_depth(const doc::adjust::Adjustment& adjustment,
-                           std::optional<color::SampleType> depth);
+                           std::optional<ostrel::color::SampleType> depth);
 Flags float_tone_identity(const doc::adjust::Adjustment& adjustment,
-                          std::optional<color::SampleType> depth);
+                          std::optional<ostrel::color::SampleType> depth);
 bool float_tone_extrapolates(const doc::adjust::Adjustment& adjustment,
-                             std::optional<color::SampleType> depth, color::ColorMode mode);
+                             std::optional<ostrel::color::SampleType> depth, ostrel::color::ColorMode mode);
 
 // The table at v (clamped to 0..1), linear between neighbouring entries. A NaN stays NaN.
 float lut(std::span<const float> table, float v);
@@ -84,6 +84,6 @@ float modern_brightness(float v, float brightness);
 float modern_contrast(float v, float contrast);
 
 float posterize(std::uint32_t levels, float v);
-float posterize_in(std::uint32_t levels, std::optional<color::SampleType> depth, float v);
+float posterize_in(std::uint32_t levels, std::optional<ostrel::color::SampleType> depth, float v);
 
 }  // namespace ostrel::compose::adjust::tone

@@ -136,8 +136,8 @@ float posterize(std::uint32_t levels, float v) {
   return static_cast<float>(bucket * 255 / (n - 1)) / 255.0f;
 }
 
-float posterize_in(std::uint32_t levels, std::optional<color::SampleType> depth, float v) {
-  if (depth != color::SampleType::U16) {
+float posterize_in(std::uint32_t levels, std::optional<ostrel::color::SampleType> depth, float v) {
+  if (depth != ostrel::color::SampleType::U16) {
     return posterize(levels, v);
   }
   auto n = static_cast<double>(levels_count(levels));

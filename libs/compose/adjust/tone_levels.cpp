@@ -79,11 +79,11 @@ void apply_rgb(PixelRegion region, const ToneTables& tables, Flags flags) {
 
 }  // namespace
 
-std::optional<float> quantum_of(std::optional<color::SampleType> depth) {
-  if (depth == color::SampleType::U8) {
+std::optional<float> quantum_of(std::optional<ostrel::color::SampleType> depth) {
+  if (depth == ostrel::color::SampleType::U8) {
     return 255.0f;
   }
-  if (depth == color::SampleType::U16) {
+  if (depth == ostrel::color::SampleType::U16) {
     return 32768.0f;
   }
   return std::nullopt;
@@ -156,9 +156,9 @@ ToneTables tone_luts_q(const Adjustment& adjustment, std::optional<float> quantu
   return out;
 }
 
-ToneTables tone_luts_depth(const Adjustment& adjustment, std::optional<color::SampleType> depth) {
+ToneTables tone_luts_depth(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth) {
   const auto* lv = std::get_if<Levels>(&adjustment.value);
-  if (lv != nullptr && lv->space == ToneSpace::Rgb && depth == color::SampleType::F32) {
+  if (lv != nullptr && lv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32) {
     ToneTables out;
     for (std::size_t k = 0; k < 3; ++k) {
       Table t(TABLE_SIZE);
@@ -174,10 +174,10 @@ ToneTables tone_luts_depth(const Adjustment& adjustment, std::optional<color::Sa
   return tone_luts_q(adjustment, quantum_of(depth));
 }
 
-Flags float_tone_identity(const Adjustment& adjustment, std::optional<color::SampleType> depth) {
+Flags float_tone_identity(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth) {
   Flags flags{false, false, false};
   const auto* cv = std::get_if<Curves>(&adjustment.value);
-  if (cv == nullptr || cv->space != ToneSpace::Rgb || depth != color::SampleType::F32) {
+  if (cv == nullptr || cv->space != ToneSpace::Rgb || depth != ostrel::color::SampleType::F32) {
     return flags;
   }
   bool master = doc::adjust::is_identity_curve(cv->master);
@@ -187,11 +187,11 @@ Flags float_tone_identity(const Adjustment& adjustment, std::optional<color::Sam
   return flags;
 }
 
-bool float_tone_extrapolates(const Adjustment& adjustment, std::optional<color::SampleType> depth,
-                             color::ColorMode mode) {
+bool float_tone_extrapolates(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth,
+                             ostrel::color::ColorMode mode) {
   const auto* cv = std::get_if<Curves>(&adjustment.value);
-  return cv != nullptr && cv->space == ToneSpace::Rgb && depth == color::SampleType::F32 &&
-         mode == color::ColorMode::Rgb;
+  return cv != nullptr && cv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32 &&
+         mode == ostrel::color::ColorMode::Rgb;
 }
 
 float lut(std::span<const float> table, float v) {
@@ -220,7 +220,7 @@ float lut_extended(std::span<const float> table, float v) {
 }
 
 Rgb tone_in_space(ToneSpace space, const ToneTables& tables, Rgb rgb) {
-  using namespace color::convert;
+  using namespace ostrel::color::convert;
   if (space == ToneSpace::Cmyk) {
     Rgb clamped{clamp01(rgb[0]), clamp01(rgb[1]), clamp01(rgb[2])};
     Cmyk old = rgb_to_cmyk(clamped);

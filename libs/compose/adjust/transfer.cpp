@@ -5,9 +5,9 @@
 
 namespace ostrel::compose::adjust {
 
-Transfer Transfer::for_document(color::ColorMode mode, color::SampleType depth) {
-  using color::ColorMode;
-  if (depth == color::SampleType::F32) {
+Transfer Transfer::for_document(ostrel::color::ColorMode mode, ostrel::color::SampleType depth) {
+  using ostrel::color::ColorMode;
+  if (depth == ostrel::color::SampleType::F32) {
     return gamma(1.0f);
   }
   switch (mode) {

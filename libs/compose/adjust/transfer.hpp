@@ -17,7 +17,7 @@ struct Transfer {
   static constexpr Transfer gamma(float power) { return {Kind::Gamma, power}; }
 
   // Float documents are linear; grey documents use gamma 1.732; every other mode the sRGB curve.
-  static Transfer for_document(color::ColorMode mode, color::SampleType depth);
+  static Transfer for_document(ostrel::color::ColorMode mode, ostrel::color::SampleType depth);
   // Exposure works under a pure power law: the document's own gamma, or 2.2 for sRGB.
   static Transfer for_exposure(Transfer transfer);
 
