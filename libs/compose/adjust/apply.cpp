@@ -86,7 +86,8 @@ void brightness_contrast(const da::BrightnessContrast& bc, PixelRegion region, D
     map_channels(region, [&](float v) { return tone::lut(t, clamp01(v)); });
   } else if (depth == SampleType::F32) {
     auto p = channels::legacy_brightness_contrast_hdr(bc.brightness, bc.contrast);
-    map_channels(region, [&](float v) { return channels::legacy_brightness_contrast_hdr_at(p, v); });
+    map_channels(region,
+                 [&](float v) { return channels::legacy_brightness_contrast_hdr_at(p, v); });
   } else {
     auto p = channels::legacy_brightness_contrast(bc.brightness, bc.contrast);
     map_channels(region, [&](float v) { return channels::legacy_brightness_contrast_at(p, v); });
@@ -179,7 +180,9 @@ void hue_saturation(const da::HueSaturation& hs, PixelRegion region, Depth depth
 void black_white(const da::BlackWhite& bw, PixelRegion region, Depth depth) {
   bool hdr = depth == SampleType::F32;
   float limit = hdr ? 16.0f : 1.0f;
-  auto gray = [&](Rgb rgb) { return std::clamp(color::black_white_gray(rgb, bw.weights), 0.0f, limit); };
+  auto gray = [&](Rgb rgb) {
+    return std::clamp(color::black_white_gray(rgb, bw.weights), 0.0f, limit);
+  };
   if (!bw.tint) {
     map_rgb(region, [&](Rgb rgb) {
       float g = gray(rgb);
@@ -190,7 +193,7 @@ void black_white(const da::BlackWhite& bw, PixelRegion region, Depth depth) {
     map_rgb(region, [&](Rgb rgb) {
       float g = gray(rgb);
       return ostrel::color::blend::blend_rgb_within(ostrel::color::blend::BlendMode::Color,
-                                                   Rgb{g, g, g}, tint, HDR_CEILING);
+                                                    Rgb{g, g, g}, tint, HDR_CEILING);
     });
   } else {
     Rgb tint = *bw.tint;
@@ -215,8 +218,8 @@ void photo_filter(const da::PhotoFilter& pf, PixelRegion region, Transfer transf
     Rgb mixed = mat3_mul(m, lin);
     Rgb out{transfer.encode(mixed[0]), transfer.encode(mixed[1]), transfer.encode(mixed[2])};
     if (keep) {
-      out = ostrel::color::blend::set_lum_within(out, 0.3f * rgb[0] + 0.59f * rgb[1] + 0.11f * rgb[2],
-                                                 1.0f);
+      out = ostrel::color::blend::set_lum_within(
+          out, 0.3f * rgb[0] + 0.59f * rgb[1] + 0.11f * rgb[2], 1.0f);
     }
     return Rgb{clamp01(out[0]), clamp01(out[1]), clamp01(out[2])};
   });

@@ -22,8 +22,8 @@ using Depth = std::optional<ostrel::color::SampleType>;
 
 // sRGB transfer, no depth, RGB mode (previews of editors).
 void apply(const doc::adjust::Adjustment& adjustment, PixelRegion region);
-void apply_depth(const doc::adjust::Adjustment& adjustment, PixelRegion region,
-                 Transfer transfer, Depth depth);
+void apply_depth(const doc::adjust::Adjustment& adjustment, PixelRegion region, Transfer transfer,
+                 Depth depth);
 // The RGB dispatch over all kinds; the mode matters only for the extrapolation of float Curves.
 void apply_depth_mode(const doc::adjust::Adjustment& adjustment, PixelRegion region,
                       Transfer transfer, Depth depth, ostrel::color::ColorMode mode);
@@ -49,8 +49,8 @@ void apply_depth_mode(const doc::adjust::Adjustment& adjustment, B& buffer, Tran
   apply_depth_mode(adjustment, region_of(buffer), transfer, depth, mode);
 }
 template <RgbaBuffer B>
-raster::Result<> apply_in(const doc::adjust::Adjustment& adjustment, B& buffer,
-                          Transfer transfer, Depth depth, ostrel::color::ColorMode mode) {
+raster::Result<> apply_in(const doc::adjust::Adjustment& adjustment, B& buffer, Transfer transfer,
+                          Depth depth, ostrel::color::ColorMode mode) {
   return apply_in(adjustment, region_of(buffer), transfer, depth, mode);
 }
 

@@ -62,8 +62,7 @@ float colorize_saturation(bool colorize, Depth depth, float saturation, float li
 // Reds, yellows, greens, cyans, blues, magentas in per cent.
 float black_white_gray(Rgb rgb, const std::array<float, 6>& weights);
 Mat3 photo_filter_matrix(Rgb color, bool preserve_luminosity, float density);
-Rgb selective_color(Rgb rgb, bool relative,
-                    const std::array<std::array<float, 4>, 9>& adjustments);
+Rgb selective_color(Rgb rgb, bool relative, const std::array<std::array<float, 4>, 9>& adjustments);
 Rgb gradient(std::span<const doc::adjust::GradientMapStop> stops, float t);
 float bayer4(std::int32_t x, std::int32_t y);
 // A lookup table of `size` points per axis (red fastest), sampled at the clamped colour; the

@@ -39,8 +39,8 @@ BalanceCurve BalanceCurve::make(const Balance& balance, bool preserve_luminosity
   if (preserve_luminosity) {
     b = *std::max_element(s.begin(), s.end()) - s[c];
     w = h[c] - *std::min_element(h.begin(), h.end());
-    mid = m[c] - (*std::max_element(m.begin(), m.end()) + *std::min_element(m.begin(), m.end())) /
-                     2.0f;
+    mid = m[c] -
+          (*std::max_element(m.begin(), m.end()) + *std::min_element(m.begin(), m.end())) / 2.0f;
   } else {
     b = std::max(-s[c], 0.0f);
     w = std::max(h[c], 0.0f);

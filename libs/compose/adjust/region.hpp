@@ -33,7 +33,7 @@ struct PixelRegion {
 
 template <class B>
 concept RgbaBuffer = requires(B& b) {
-  { std::span<Rgba>(b.pixels) };
+  {std::span<Rgba>(b.pixels)};
   { b.rect } -> std::convertible_to<geom::Rect>;
 };
 

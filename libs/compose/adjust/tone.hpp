@@ -53,7 +53,8 @@ ToneTables tone_luts_depth(const doc::adjust::Adjustment& adjustment,
 Flags float_tone_identity(const doc::adjust::Adjustment& adjustment,
                           std::optional<ostrel::color::SampleType> depth);
 bool float_tone_extrapolates(const doc::adjust::Adjustment& adjustment,
-                             std::optional<ostrel::color::SampleType> depth, ostrel::color::ColorMode mode);
+                             std::optional<ostrel::color::SampleType> depth,
+                             ostrel::color::ColorMode mode);
 
 // The table at v (clamped to 0..1), linear between neighbouring entries. A NaN stays NaN.
 float lut(std::span<const float> table, float v);

@@ -7,8 +7,8 @@
 namespace ostrel::compose::adjust::tone {
 namespace {
 
-constexpr float LOW = 0.49411765f;   // 126 / 255: where the brightened toe ends
-constexpr float HIGH = 0.5058824f;   // 129 / 255: the rise above it
+constexpr float LOW = 0.49411765f;  // 126 / 255: where the brightened toe ends
+constexpr float HIGH = 0.5058824f;  // 129 / 255: the rise above it
 constexpr std::size_t FORWARD = 16384;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -16,7 +16,9 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // clamp(v, 0, 1) with a NaN taken as 0, for values that become integer codes.
 float code_clamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-std::uint32_t levels_count(std::uint32_t levels) { return std::clamp<std::uint32_t>(levels, 2, 255); }
+std::uint32_t levels_count(std::uint32_t levels) {
+  return std::clamp<std::uint32_t>(levels, 2, 255);
+}
 
 }  // namespace
 

@@ -156,7 +156,8 @@ ToneTables tone_luts_q(const Adjustment& adjustment, std::optional<float> quantu
   return out;
 }
 
-ToneTables tone_luts_depth(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth) {
+ToneTables tone_luts_depth(const Adjustment& adjustment,
+                           std::optional<ostrel::color::SampleType> depth) {
   const auto* lv = std::get_if<Levels>(&adjustment.value);
   if (lv != nullptr && lv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32) {
     ToneTables out;
@@ -174,7 +175,8 @@ ToneTables tone_luts_depth(const Adjustment& adjustment, std::optional<ostrel::c
   return tone_luts_q(adjustment, quantum_of(depth));
 }
 
-Flags float_tone_identity(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth) {
+Flags float_tone_identity(const Adjustment& adjustment,
+                          std::optional<ostrel::color::SampleType> depth) {
   Flags flags{false, false, false};
   const auto* cv = std::get_if<Curves>(&adjustment.value);
   if (cv == nullptr || cv->space != ToneSpace::Rgb || depth != ostrel::color::SampleType::F32) {
@@ -187,7 +189,8 @@ Flags float_tone_identity(const Adjustment& adjustment, std::optional<ostrel::co
   return flags;
 }
 
-bool float_tone_extrapolates(const Adjustment& adjustment, std::optional<ostrel::color::SampleType> depth,
+bool float_tone_extrapolates(const Adjustment& adjustment,
+                             std::optional<ostrel::color::SampleType> depth,
                              ostrel::color::ColorMode mode) {
   const auto* cv = std::get_if<Curves>(&adjustment.value);
   return cv != nullptr && cv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32 &&

@@ -15,9 +15,9 @@ namespace {
 constexpr std::size_t TRANSPOSE_BLOCK = 32;
 
 struct BoxShape {
-  double s = 1;      // the clamped size: the box's total width
+  double s = 1;        // the clamped size: the box's total width
   std::int64_t b = 0;  // half-width in whole samples
-  double e = 0;      // weight of the two end samples
+  double e = 0;        // weight of the two end samples
 };
 
 BoxShape box_shape(float size) {
@@ -119,8 +119,9 @@ TentKernel tent_kernel(float size) {
 
 void box_line(std::span<const double> src, std::int64_t start, std::span<double> dst, float size) {
   auto n = static_cast<std::int64_t>(src.size());
-  box_run([&](std::int64_t k) { return (k < 0 || k >= n) ? 0.0 : src[static_cast<std::size_t>(k)]; },
-          start, dst.data(), dst.size(), box_shape(size));
+  box_run(
+      [&](std::int64_t k) { return (k < 0 || k >= n) ? 0.0 : src[static_cast<std::size_t>(k)]; },
+      start, dst.data(), dst.size(), box_shape(size));
 }
 
 void tent_line(std::span<const float> src, std::span<float> dst, float size) {

@@ -18,7 +18,7 @@
 namespace ostrel::compose::effects::blur {
 
 struct TentKernel {
-  std::size_t radius = 0;        // half-length; 0 when the size blurs nothing
+  std::size_t radius = 0;       // half-length; 0 when the size blurs nothing
   std::vector<double> weights;  // 2 radius + 1 taps, summing to 1
 };
 

@@ -62,9 +62,9 @@ raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_
   if (!scratch) {
     return std::unexpected(scratch.error());
   }
-  float* near1 = scratch->data();               // the row one step back, padded by 2
-  float* near2 = near1 + (width + 4);           // two steps back
-  float* best = near2 + (width + 4);            // candidates from those rows
+  float* near1 = scratch->data();      // the row one step back, padded by 2
+  float* near2 = near1 + (width + 4);  // two steps back
+  float* best = near2 + (width + 4);   // candidates from those rows
   auto load = [&](float* padded, std::ptrdiff_t row) {
     if (row < 0 || row >= static_cast<std::ptrdiff_t>(height)) {
       std::fill_n(padded, width + 4, INF);
@@ -135,8 +135,8 @@ raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_
 
 }  // namespace
 
-void dt1(std::span<const float> f, std::span<float> d, std::span<std::size_t> v,
-         std::span<float> z, std::span<std::uint32_t> arg) {
+void dt1(std::span<const float> f, std::span<float> d, std::span<std::size_t> v, std::span<float> z,
+         std::span<std::uint32_t> arg) {
   std::size_t n = f.size();
   if (n == 0) {
     return;
@@ -329,7 +329,7 @@ raster::Result<Chamfer> chamfer_from(Field start, std::size_t width, std::size_t
     int dy;
     float cost;
   };
-  const Step mask[8] = {{-1, 0, 1.0f},   {-1, -1, SQRT2}, {0, -1, 1.0f},  {1, -1, SQRT2},
+  const Step mask[8] = {{-1, 0, 1.0f},   {-1, -1, SQRT2}, {0, -1, 1.0f},   {1, -1, SQRT2},
                         {-1, -2, SQRT5}, {1, -2, SQRT5},  {-2, -1, SQRT5}, {2, -1, SQRT5}};
   auto w = static_cast<std::int64_t>(width);
   auto h = static_cast<std::int64_t>(height);
@@ -465,8 +465,7 @@ raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
         std::size_t base = unit * row;
         for (std::size_t k = 0; k < values.size(); ++k) {
           std::size_t i = base + k;
-          values[k] = s[i] != 0 ? -0.5f
-                                : (values[k] - 0.5f) + (1.0f - std::min(v[near[i]], 1.0f));
+          values[k] = s[i] != 0 ? -0.5f : (values[k] - 0.5f) + (1.0f - std::min(v[near[i]], 1.0f));
         }
       });
   return out;

@@ -61,11 +61,11 @@ struct Dt1Scratch {
 // The squared distance transform of one line: d[x] = min over q of (x - q)^2 + f[q], and arg[x]
 // the q that gives it (the smaller index at an exact tie). v and z are scratch of f's length
 // (z one longer).
-void dt1(std::span<const float> f, std::span<float> d, std::span<std::size_t> v,
-         std::span<float> z, std::span<std::uint32_t> arg);
+void dt1(std::span<const float> f, std::span<float> d, std::span<std::size_t> v, std::span<float> z,
+         std::span<std::uint32_t> arg);
 
 struct Nearest {
-  Field distances;                    // Euclidean distance to the nearest seed's centre
+  Field distances;                     // Euclidean distance to the nearest seed's centre
   std::vector<std::uint32_t> nearest;  // that seed's pixel index
 };
 

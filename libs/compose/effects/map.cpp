@@ -38,10 +38,10 @@ raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
   float fy = dy - fy_floor;
   // A shift beyond the plane reads only the fill; clamping keeps the integer offsets in range.
   auto limit = static_cast<float>(std::max(width, height)) + 2.0f;
-  auto ix = static_cast<std::int64_t>(std::clamp(std::isfinite(fx_floor) ? fx_floor : 0.0f,
-                                                 -limit, limit));
-  auto iy = static_cast<std::int64_t>(std::clamp(std::isfinite(fy_floor) ? fy_floor : 0.0f,
-                                                 -limit, limit));
+  auto ix = static_cast<std::int64_t>(
+      std::clamp(std::isfinite(fx_floor) ? fx_floor : 0.0f, -limit, limit));
+  auto iy = static_cast<std::int64_t>(
+      std::clamp(std::isfinite(fy_floor) ? fy_floor : 0.0f, -limit, limit));
   auto w = static_cast<std::int64_t>(width);
   auto h = static_cast<std::int64_t>(height);
   auto at = [&](std::int64_t x, std::int64_t y) {
@@ -80,8 +80,8 @@ raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& pl
   for (std::int32_t y = common.y0; y < common.y1; ++y) {
     std::size_t src = static_cast<std::size_t>(y - frame.y0) * width +
                       static_cast<std::size_t>(common.x0 - frame.x0);
-    std::size_t dst = static_cast<std::size_t>(y - rect.y0) * rw +
-                      static_cast<std::size_t>(common.x0 - rect.x0);
+    std::size_t dst =
+        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
     std::copy_n(plane.data() + src, cw, out->data() + dst);
   }
   return out;
@@ -100,8 +100,8 @@ std::size_t FxMaps::bytes() const {
   for (const auto& list : maps) {
     planes += list.size();
   }
-  for (const auto* p : {&inside, &outside, &outside_exact, &outline_outside,
-                        &outline_outside_exact}) {
+  for (const auto* p :
+       {&inside, &outside, &outside_exact, &outline_outside, &outline_outside_exact}) {
     planes += p->has_value() ? 1 : 0;
   }
   constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max();

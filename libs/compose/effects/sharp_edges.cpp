@@ -252,8 +252,7 @@ float edge_offset(Normal normal, float a) {
   float g2 = std::min(std::fabs(normal[0]), std::fabs(normal[1]));
   float a1 = std::clamp(a > 0.5f ? 1.0f - a : a, 0.0f, 0.5f);
   float limit = g1 > 0.0f ? g2 / (2.0f * g1) : 0.0f;
-  float d = a1 >= limit ? g1 * (0.5f - a1)
-                        : 0.5f * (g1 + g2) - std::sqrt(2.0f * g1 * g2 * a1);
+  float d = a1 >= limit ? g1 * (0.5f - a1) : 0.5f * (g1 + g2) - std::sqrt(2.0f * g1 * g2 * a1);
   return a > 0.5f ? d : -d;
 }
 
@@ -308,8 +307,8 @@ std::optional<float> edge_distance(const SharpEdges& sharp, std::array<std::int6
       !sharp.has(static_cast<std::size_t>(e[0]), static_cast<std::size_t>(e[1]))) {
     return std::nullopt;
   }
-  auto own = sharp.get(static_cast<std::size_t>(e[1]) * sharp.width +
-                       static_cast<std::size_t>(e[0]));
+  auto own =
+      sharp.get(static_cast<std::size_t>(e[1]) * sharp.width + static_cast<std::size_t>(e[0]));
   if (!own || (own->normal[0] == 0.0f && own->normal[1] == 0.0f)) {
     return std::nullopt;
   }

@@ -43,7 +43,8 @@ void run_units(S& scratch, std::size_t first, std::span<A> a, std::size_t unit_a
     std::size_t sa = k * unit_a;
     std::span<A> ua = a.subspan(sa, std::min(unit_a, a.size() - sa));
     std::size_t sb = k * unit_b;
-    std::span<B> ub = sb >= b.size() ? std::span<B>() : b.subspan(sb, std::min(unit_b, b.size() - sb));
+    std::span<B> ub =
+        sb >= b.size() ? std::span<B>() : b.subspan(sb, std::min(unit_b, b.size() - sb));
     f(scratch, first + k, ua, ub);
   }
 }
@@ -76,8 +77,8 @@ void par_units(std::size_t work, std::span<A> a, std::size_t unit_a, std::span<B
       std::size_t sa = first * unit_a;
       std::span<A> ta = a.subspan(sa, std::min(per_task * unit_a, a.size() - sa));
       std::size_t sb = first * unit_b;
-      std::span<B> tb =
-          sb >= b.size() ? std::span<B>() : b.subspan(sb, std::min(per_task * unit_b, b.size() - sb));
+      std::span<B> tb = sb >= b.size() ? std::span<B>()
+                                       : b.subspan(sb, std::min(per_task * unit_b, b.size() - sb));
       run_units(scratch, first, ta, unit_a, tb, unit_b, f);
     }
   };

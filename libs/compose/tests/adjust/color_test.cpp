@@ -56,8 +56,8 @@ TEST(Hsl, ConversionsAndHueRgb) {
 
 TEST(HueSaturation, ColorizeRotateAndFloatChroma) {
   // Colorize with saturation 0: grey at the adjusted lightness.
-  expect_rgb(hue_saturation_in({0.2f, 0.4f, 0.8f}, true, std::nullopt, 200, 0, 0), {0.5f, 0.5f, 0.5f},
-             1e-6f);
+  expect_rgb(hue_saturation_in({0.2f, 0.4f, 0.8f}, true, std::nullopt, 200, 0, 0),
+             {0.5f, 0.5f, 0.5f}, 1e-6f);
   expect_rgb(hue_saturation_in({0.2f, 0.4f, 0.8f}, true, std::nullopt, 200, 0, 0.5f),
              {0.75f, 0.75f, 0.75f}, 1e-6f);
   // A hue shift of 120 degrees turns red into green.
@@ -75,7 +75,7 @@ TEST(HueSaturation, ColorizeRotateAndFloatChroma) {
 
 TEST(HueRangeTables, WeightedEditsOverTheCircle) {
   auto ranges = ostrel::doc::adjust::default_hue_ranges();
-  ranges[2].hue = 30.0f;         // greens: full weight from 105 to 135 degrees
+  ranges[2].hue = 30.0f;  // greens: full weight from 105 to 135 degrees
   ranges[2].saturation = 50.0f;
   HueTables t = hue_range_tables(ranges);
   std::size_t green = 4095 / 3;  // 120 degrees

@@ -80,7 +80,7 @@ TEST(ExactTransform, MatchesBruteForceOnRandomMasks) {
     double density;
   };
   // The last case is large enough to run on several threads.
-  const Case cases[] = {{1, 1, 1.0},  {7, 1, 0.3},   {1, 9, 0.3},    {13, 11, 0.05},
+  const Case cases[] = {{1, 1, 1.0},   {7, 1, 0.3},    {1, 9, 0.3},       {13, 11, 0.05},
                         {16, 16, 0.5}, {33, 17, 0.01}, {260, 256, 0.0005}};
   std::uint32_t seed = 1;
   for (const auto& c : cases) {

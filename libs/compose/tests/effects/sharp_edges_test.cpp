@@ -55,8 +55,11 @@ TEST(SharpEdges, EdgeOffsetByCoverage) {
   };
   const float r = std::sqrt(0.5f);
   const Case cases[] = {
-      {{0, 1}, 0.5f, 0.0f},  {{0, 1}, NAN, 0.0f},   {{1, 0}, 0.25f, -0.25f},
-      {{1, 0}, 0.9f, 0.4f},  {{r, r}, 0.5f, 0.0f},
+      {{0, 1}, 0.5f, 0.0f},
+      {{0, 1}, NAN, 0.0f},
+      {{1, 0}, 0.25f, -0.25f},
+      {{1, 0}, 0.9f, 0.4f},
+      {{r, r}, 0.5f, 0.0f},
       // 45 degrees, coverage 0.125: the square-root branch, 0.5 (g1 + g2) - sqrt(2 g1 g2 a).
       {{r, r}, 0.125f, -(0.5f * (r + r) - std::sqrt(2.0f * r * r * 0.125f))},
   };
