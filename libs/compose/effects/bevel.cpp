@@ -142,8 +142,9 @@ void press_texture(Map& h, const de::Bevel& bevel, const BevelGeom& g,
   float k = std::fabs(bevel.depth) > 1e-6f ? std::max(std::fabs(g.height / bevel.depth), 0.001f)
                                            : std::max(g.extent, 1.0f);
   float gain = tex.depth / k;
-  pattern::Placement place = pattern::Placement::anchored(
-      tex.link, context.anchor_x, context.anchor_y, tex.phase.first, tex.phase.second, tex.scale, 0);
+  pattern::Placement place =
+      pattern::Placement::anchored(tex.link, context.anchor_x, context.anchor_y, tex.phase.first,
+                                   tex.phase.second, tex.scale, 0);
   std::size_t w = std::max<std::size_t>(h.width, 1);
   distance::par_units(
       h.values.size(), std::span<float>(h.values), w, std::span<float>(), 0,
@@ -185,7 +186,8 @@ float bevel_chisel_h(BevelPaint paint, bool soft, float size, float d_in, float 
       if (d_in <= 0.0f) {
         return 0.0f;
       }
-      return soft ? std::clamp((d_in + 1.5f) / n, 0.0f, p) : std::clamp((d_in + 0.5f) / n, 0.0f, 1.0f);
+      return soft ? std::clamp((d_in + 1.5f) / n, 0.0f, p)
+                  : std::clamp((d_in + 0.5f) / n, 0.0f, 1.0f);
     case BevelPaint::Outside:
       if (d_out <= 0.0f) {
         return p;

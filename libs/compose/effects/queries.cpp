@@ -73,9 +73,8 @@ std::size_t count_of(EffectKind k) {
 }  // namespace
 
 bool has_effects(const doc::Effects& effects) {
-  return effects.enabled &&
-         std::any_of(effects.items.begin(), effects.items.end(),
-                     [](const de::Effect& e) { return de::enabled(e); });
+  return effects.enabled && std::any_of(effects.items.begin(), effects.items.end(),
+                                        [](const de::Effect& e) { return de::enabled(e); });
 }
 
 std::int32_t margin(const doc::Effects& effects) {
@@ -159,8 +158,9 @@ bool maps_are_local(const doc::Effects& effects) {
       }
       case EffectKind::OuterGlow:
       case EffectKind::InnerGlow: {
-        const auto& g = de::kind(e) == EffectKind::OuterGlow ? *de::get_if<EffectKind::OuterGlow>(e)
-                                                             : *de::get_if<EffectKind::InnerGlow>(e);
+        const auto& g = de::kind(e) == EffectKind::OuterGlow
+                            ? *de::get_if<EffectKind::OuterGlow>(e)
+                            : *de::get_if<EffectKind::InnerGlow>(e);
         if (g.technique == de::GlowTechnique::Precise || g.noise > 0.0f) {
           return false;
         }

@@ -49,22 +49,26 @@ T quantise(float v, double max) {
 void through_mode(std::span<Rgba> px, ColorMode mode) {
   auto space = ostrel::color::convert::active_cmyk_space();
   bool grey = mode != ColorMode::Cmyk;
-  base::parallel_rows(0, static_cast<std::int64_t>(px.size()), [&](std::int64_t a, std::int64_t b) {
-    ostrel::color::convert::with_cmyk_space(space, [&] {
-      for (std::int64_t i = a; i < b; ++i) {
-        Rgba& p = px[static_cast<std::size_t>(i)];
-        if (grey) {
-          float g = ostrel::color::convert::rgb_to_gray({p[0], p[1], p[2]});
-          p = {g, g, g, p[3]};
-        } else {
-          auto clamp01 = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
-          auto inks = ostrel::color::convert::rgb_to_cmyk({clamp01(p[0]), clamp01(p[1]), clamp01(p[2])});
-          auto rgb = ostrel::color::convert::cmyk_to_rgb(inks);
-          p = {rgb[0], rgb[1], rgb[2], p[3]};
-        }
-      }
-    });
-  }, 4096);
+  base::parallel_rows(
+      0, static_cast<std::int64_t>(px.size()),
+      [&](std::int64_t a, std::int64_t b) {
+        ostrel::color::convert::with_cmyk_space(space, [&] {
+          for (std::int64_t i = a; i < b; ++i) {
+            Rgba& p = px[static_cast<std::size_t>(i)];
+            if (grey) {
+              float g = ostrel::color::convert::rgb_to_gray({p[0], p[1], p[2]});
+              p = {g, g, g, p[3]};
+            } else {
+              auto clamp01 = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+              auto inks = ostrel::color::convert::rgb_to_cmyk(
+                  {clamp01(p[0]), clamp01(p[1]), clamp01(p[2])});
+              auto rgb = ostrel::color::convert::cmyk_to_rgb(inks);
+              p = {rgb[0], rgb[1], rgb[2], p[3]};
+            }
+          }
+        });
+      },
+      4096);
 }
 
 }  // namespace
@@ -133,8 +137,7 @@ Rgba Tile::sample_premul(double x, double y) const {
   std::size_t c1 = wrap(x0 + 1.0, width_);
   std::size_t r0 = wrap(y0, height_);
   std::size_t r1 = wrap(y0 + 1.0, height_);
-  const float weights[4] = {(1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), (1.0f - fx) * fy,
-                            fx * fy};
+  const float weights[4] = {(1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), (1.0f - fx) * fy, fx * fy};
   const std::size_t index[4] = {r0 * width_ + c0, r0 * width_ + c1, r1 * width_ + c0,
                                 r1 * width_ + c1};
   Rgba out{0, 0, 0, 0};
@@ -222,9 +225,10 @@ bool pattern_rgba_rows(const Pattern& pattern, ColorMode mode, std::uint32_t y0,
   if (count == 0) {
     return true;
   }
-  geom::Rect rows{0, static_cast<std::int32_t>(std::min<std::uint32_t>(lo, geom::Rect::MAX)),
-                  static_cast<std::int32_t>(std::min<std::uint32_t>(pattern.width, geom::Rect::MAX)),
-                  static_cast<std::int32_t>(std::min<std::uint32_t>(hi, geom::Rect::MAX))};
+  geom::Rect rows{
+      0, static_cast<std::int32_t>(std::min<std::uint32_t>(lo, geom::Rect::MAX)),
+      static_cast<std::int32_t>(std::min<std::uint32_t>(pattern.width, geom::Rect::MAX)),
+      static_cast<std::int32_t>(std::min<std::uint32_t>(hi, geom::Rect::MAX))};
   if (!pattern.surface.read_rgba_into(rows, out)) {
     return false;
   }
@@ -249,8 +253,7 @@ template <class T>
 std::optional<std::vector<std::array<T, 4>>> quantized_rgba(const Pattern& pattern,
                                                             ColorMode mode) {
   const double max = static_cast<double>(std::numeric_limits<T>::max());
-  auto out = effects::try_vector<std::array<T, 4>>(
-      static_cast<std::size_t>(pattern.pixel_count()));
+  auto out = effects::try_vector<std::array<T, 4>>(static_cast<std::size_t>(pattern.pixel_count()));
   if (!out) {
     return std::nullopt;
   }

@@ -38,7 +38,8 @@ float sample_opacity(std::span<const OpacityStop> stops, float t) {
 
 void dither_channels_to(std::span<float> values, std::size_t n, std::uint32_t x, std::uint32_t y,
                         std::optional<float> levels) {
-  float noise = ostrel::color::dither_noise(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  float noise =
+      ostrel::color::dither_noise(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
   float d = (noise - 0.5f) / 255.0f;
   for (std::size_t k = 0; k < n && k < values.size(); ++k) {
     float v = std::min(std::max(values[k] + d, 0.0f), 1.0f);

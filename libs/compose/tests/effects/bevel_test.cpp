@@ -50,7 +50,8 @@ TEST(BevelGeom, FromStyleTechniqueAndSize) {
   EXPECT_EQ(soft.paint, BevelPaint::Outside);
   EXPECT_EQ(soft.height, -10.0f);
   EXPECT_EQ(soft.soft_radius, 2.5f);
-  EXPECT_TRUE(bevel_geom(bevel_of(de::BevelStyle::PillowEmboss, de::BevelTechnique::Smooth, 4)).pillow);
+  EXPECT_TRUE(
+      bevel_geom(bevel_of(de::BevelStyle::PillowEmboss, de::BevelTechnique::Smooth, 4)).pillow);
   de::Bevel dark = down;
   dark.highlight.enabled = false;
   dark.shadow.opacity = 0;
@@ -66,11 +67,16 @@ TEST(BevelChisel, Profiles) {
   };
   // s = 4: n = 5, plateau p = 6 / 5.
   const Case cases[] = {
-      {BevelPaint::Inside, false, -0.5f, 0.5f, 0.0f},  {BevelPaint::Inside, false, 1.5f, -0.5f, 0.4f},
-      {BevelPaint::Inside, false, 10, -0.5f, 1.0f},    {BevelPaint::Inside, true, 1.5f, -0.5f, 0.6f},
-      {BevelPaint::Inside, true, 10, -0.5f, 1.2f},     {BevelPaint::Outside, false, 0.5f, -0.5f, 1.2f},
-      {BevelPaint::Outside, false, -0.5f, 0.5f, 1.0f}, {BevelPaint::Outside, false, -0.5f, 3.5f, 0.4f},
-      {BevelPaint::Outside, true, -0.5f, 0.5f, 0.8f},  {BevelPaint::Both, false, 2.5f, -0.5f, 1.0f},
+      {BevelPaint::Inside, false, -0.5f, 0.5f, 0.0f},
+      {BevelPaint::Inside, false, 1.5f, -0.5f, 0.4f},
+      {BevelPaint::Inside, false, 10, -0.5f, 1.0f},
+      {BevelPaint::Inside, true, 1.5f, -0.5f, 0.6f},
+      {BevelPaint::Inside, true, 10, -0.5f, 1.2f},
+      {BevelPaint::Outside, false, 0.5f, -0.5f, 1.2f},
+      {BevelPaint::Outside, false, -0.5f, 0.5f, 1.0f},
+      {BevelPaint::Outside, false, -0.5f, 3.5f, 0.4f},
+      {BevelPaint::Outside, true, -0.5f, 0.5f, 0.8f},
+      {BevelPaint::Both, false, 2.5f, -0.5f, 1.0f},
       {BevelPaint::Both, true, -0.5f, 1.25f, 0.25f},
   };
   for (const auto& c : cases) {
@@ -102,8 +108,8 @@ TEST(BevelMaps, OuterEmbossPillowTextureAndSoften) {
   std::vector<ostrel::doc::pattern::Pattern> none;
   PreparedPatterns patterns(none, PreparedPatterns::RENDER_BUDGET);
   Map shape = square(20, 8);
-  auto outer = bevel_maps(shape, bevel_of(de::BevelStyle::OuterBevel, de::BevelTechnique::Smooth, 3),
-                          {}, {}, patterns);
+  auto outer = bevel_maps(
+      shape, bevel_of(de::BevelStyle::OuterBevel, de::BevelTechnique::Smooth, 3), {}, {}, patterns);
   ASSERT_TRUE(outer);
   for (std::size_t i = 0; i < shape.values.size(); ++i) {
     if (shape.values[i] >= 254.5f / 255.0f) {
@@ -113,8 +119,9 @@ TEST(BevelMaps, OuterEmbossPillowTextureAndSoften) {
   }
   auto emboss = bevel_maps(shape, bevel_of(de::BevelStyle::Emboss, de::BevelTechnique::Smooth, 4),
                            {}, {}, patterns);
-  auto pillow = bevel_maps(
-      shape, bevel_of(de::BevelStyle::PillowEmboss, de::BevelTechnique::Smooth, 4), {}, {}, patterns);
+  auto pillow =
+      bevel_maps(shape, bevel_of(de::BevelStyle::PillowEmboss, de::BevelTechnique::Smooth, 4), {},
+                 {}, patterns);
   ASSERT_TRUE(emboss && pillow);
   // Where the shape is opaque only the inner pass shows, and it is the same for both.
   EXPECT_EQ(emboss->maps[0].get(7, 7), pillow->maps[0].get(7, 7));

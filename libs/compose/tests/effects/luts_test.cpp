@@ -64,7 +64,8 @@ TEST(EffectLuts, OffsetsSplitsAndGains) {
   struct Case {
     float angle, distance, dx, dy;
   };
-  const Case cases[] = {{0, 2, -2, 0}, {90, 3, 0, 3}, {45, 1, -1, 1}, {135, 1, 1, 1}, {180, 2, 2, 0}};
+  const Case cases[] = {
+      {0, 2, -2, 0}, {90, 3, 0, 3}, {45, 1, -1, 1}, {135, 1, 1, 1}, {180, 2, 2, 0}};
   for (const auto& c : cases) {
     auto [dx, dy] = offset(c.angle, c.distance);
     EXPECT_EQ(dx, c.dx) << c.angle;
