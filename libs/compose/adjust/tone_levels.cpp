@@ -63,6 +63,25 @@ float lookup(std::span<const float> t, float v) {
 
 template <bool Extended>
 void apply_rgb(PixelRegion region, const ToneTables& tables, Flags flags) {
+  if (!Extended && !flags[0] && !flags[1] && !flags[2]) {
+    // The common case: all three channels through their tables, no extension.
+    std::span<const float> t0 = tables[0];
+    std::span<const float> t1 = tables[1];
+    std::span<const float> t2 = tables[2];
+    for_each_band(region, [=](std::span<Rgba> px, std::size_t) {
+      for (Rgba& p : px) {
+        if (adjusts(p)) {
+          float r = lut(t0, p[0]);
+          float g = lut(t1, p[1]);
+          float b = lut(t2, p[2]);
+          p[0] = r;
+          p[1] = g;
+          p[2] = b;
+        }
+      }
+    });
+    return;
+  }
   for_each_band(region, [&](std::span<Rgba> px, std::size_t) {
     for (Rgba& p : px) {
       if (!adjusts(p)) {
@@ -195,18 +214,6 @@ bool float_tone_extrapolates(const Adjustment& adjustment,
   const auto* cv = std::get_if<Curves>(&adjustment.value);
   return cv != nullptr && cv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32 &&
          mode == ostrel::color::ColorMode::Rgb;
-}
-
-float lut(std::span<const float> table, float v) {
-  std::size_t n = table.size();
-  if (n == 0 || std::isnan(v)) {
-    return n == 0 ? v : NAN;
-  }
-  float x = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(n - 1);
-  auto i = static_cast<std::size_t>(x);
-  std::size_t j = std::min(i + 1, n - 1);
-  float f = x - static_cast<float>(i);
-  return (1.0f - f) * table[i] + f * table[j];
 }
 
 float lut_extended(std::span<const float> table, float v) {

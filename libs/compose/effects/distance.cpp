@@ -1,35 +1,30 @@
 // Exact and chamfer distance fields of coverage maps.
 //
-// The exact transform runs its two passes on blocks of 16 columns (pass 1) and 16 rows (pass 2)
-// so that both passes read the image a row at a time; every line is still transformed on its own,
-// so the blocks change nothing in the result.
+// The exact fields fuse their finishing step into the transform's second pass (see edt.hpp), so
+// that no intermediate distance or nearest list is written for them.
 #include "compose/effects/distance.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
 #include "compose/effects/alloc.hpp"
+#include "compose/effects/edt.hpp"
 #include "compose/effects/units.hpp"
 
 namespace ostrel::compose::effects::distance {
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr std::size_t BLOCK = 16;
 const float SQRT2 = std::sqrt(2.0f);
 const float SQRT5 = std::sqrt(5.0f);
 
 float square_of(std::size_t q) {
   return static_cast<float>(static_cast<std::uint64_t>(q) * static_cast<std::uint64_t>(q));
 }
-
-struct BlockScratch {
-  Dt1Scratch line;
-  std::vector<float> block;
-  BlockScratch(std::size_t n, std::size_t block_values) : line(n), block(block_values) {}
-};
 
 raster::Result<Nearest> far_fallback(std::size_t count) {
   auto distances = try_vector<float>(count, FAR_DISTANCE);
@@ -133,6 +128,64 @@ raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_
   return values;
 }
 
+constexpr std::uint32_t NO_SEED = 0xFFFFFFFFu;
+
+// The field of a map without any seed, as the transform in single precision leaves it: every
+// distance the root of FAR_DISTANCE, the nearest index the corner its envelopes end on.
+void no_seed_field(std::vector<float>& distances, std::vector<std::uint32_t>& nearest,
+                   std::size_t width, std::size_t height) {
+  float far = std::sqrt(FAR_DISTANCE);
+  auto w32 = static_cast<std::uint32_t>(width);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint32_t row = y == 0 ? 0 : static_cast<std::uint32_t>(height - 1);
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint32_t col = x == 0 ? 0 : static_cast<std::uint32_t>(width - 1);
+      distances[y * width + x] = far;
+      nearest[y * width + x] = row * w32 + col;
+    }
+  }
+}
+
+// An exact field: -0.5 on seeds, finish(distance to the nearest seed, its index) elsewhere.
+template <class IsSeed, class Finish>
+raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish finish) {
+  std::size_t width = map.width;
+  std::size_t height = map.height;
+  std::size_t n = 0;
+  if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32)) {
+    return try_vector<float>(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
+  }
+  auto out = try_vector<float>(n, 0.0f);
+  if (!out || n == 0) {
+    return out;
+  }
+  const float* v = map.values.data();
+  float* o = out->data();
+  auto done = detail::exact(
+      width, height, [&](std::size_t i) { return is_seed_value(v[i]); },
+      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
+        float* row = o + r * width;
+        for (std::size_t x = 0; x < width; ++x) {
+          row[x] = d[x] == 0 ? -0.5f : finish(std::sqrt(static_cast<float>(d[x])), nearest_of(x));
+        }
+      });
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  if (!*done) {
+    // No seed: the distance of the transform without seeds, with its nearest corner.
+    float distance = std::sqrt(FAR_DISTANCE);
+    for (std::size_t y = 0; y < height; ++y) {
+      std::uint32_t row = y == 0 ? 0 : static_cast<std::uint32_t>(height - 1);
+      for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t col = x == 0 ? 0 : static_cast<std::uint32_t>(width - 1);
+        o[y * width + x] = finish(distance, row * static_cast<std::uint32_t>(width) + col);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void dt1(std::span<const float> f, std::span<float> d, std::span<std::size_t> v, std::span<float> z,
@@ -191,39 +244,6 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32) || n != seeds.size()) {
     return far_fallback(seeds.size());
   }
-  auto sq = try_vector<float>(n, 0.0f);
-  if (!sq) {
-    return std::unexpected(sq.error());
-  }
-  auto rows = try_vector<std::uint32_t>(n, 0);
-  if (!rows) {
-    return std::unexpected(rows.error());
-  }
-  if (n == 0) {
-    return Nearest{};
-  }
-  std::size_t line = std::max(width, height);
-
-  // Pass 1: every column, stored transposed (column c at c x height).
-  par_units(
-      n, std::span<float>(*sq), BLOCK * height, std::span<std::uint32_t>(*rows), BLOCK * height,
-      [&] { return BlockScratch(line, BLOCK * height); },
-      [&](BlockScratch& s, std::size_t unit, std::span<float> d, std::span<std::uint32_t> arg) {
-        std::size_t c0 = unit * BLOCK;
-        std::size_t cols = d.size() / height;
-        float* block = s.block.data();
-        for (std::size_t y = 0; y < height; ++y) {
-          const std::uint8_t* row = seeds.data() + y * width + c0;
-          for (std::size_t c = 0; c < cols; ++c) {
-            block[c * height + y] = row[c] != 0 ? 0.0f : FAR_DISTANCE;
-          }
-        }
-        for (std::size_t c = 0; c < cols; ++c) {
-          dt1(std::span<const float>(block + c * height, height), d.subspan(c * height, height),
-              s.line.v, s.line.z, arg.subspan(c * height, height));
-        }
-      });
-
   auto distances = try_vector<float>(n, 0.0f);
   if (!distances) {
     return std::unexpected(distances.error());
@@ -232,38 +252,25 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!nearest) {
     return std::unexpected(nearest.error());
   }
-  const float* inter = sq->data();
-  const std::uint32_t* inter_rows = rows->data();
-  auto w32 = static_cast<std::uint32_t>(width);
-
-  // Pass 2: every row of the transposed intermediate.
-  par_units(
-      n, std::span<float>(*distances), BLOCK * width, std::span<std::uint32_t>(*nearest),
-      BLOCK * width, [&] { return BlockScratch(line, BLOCK * width); },
-      [&](BlockScratch& s, std::size_t unit, std::span<float> dist, std::span<std::uint32_t> near) {
-        std::size_t r0 = unit * BLOCK;
-        std::size_t count = dist.size() / width;
-        float* block = s.block.data();
+  if (n == 0) {
+    return Nearest{};
+  }
+  float* dist = distances->data();
+  std::uint32_t* near = nearest->data();
+  auto done = detail::exact(
+      width, height, [&](std::size_t i) { return seeds[i] != 0; },
+      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
         for (std::size_t x = 0; x < width; ++x) {
-          const float* col = inter + x * height + r0;
-          for (std::size_t b = 0; b < count; ++b) {
-            block[b * width + x] = col[b];
-          }
-        }
-        std::span<float> d(s.line.d.data(), width);
-        std::span<std::uint32_t> arg(s.line.arg.data(), width);
-        for (std::size_t b = 0; b < count; ++b) {
-          dt1(std::span<const float>(block + b * width, width), d, s.line.v, s.line.z, arg);
-          std::size_t r = r0 + b;
-          float* out = dist.data() + b * width;
-          std::uint32_t* out_near = near.data() + b * width;
-          for (std::size_t x = 0; x < width; ++x) {
-            out[x] = std::sqrt(d[x]);
-            std::uint32_t a = arg[x];
-            out_near[x] = inter_rows[r + static_cast<std::size_t>(a) * height] * w32 + a;
-          }
+          dist[r * width + x] = std::sqrt(static_cast<float>(d[x]));
+          near[r * width + x] = nearest_of(x);
         }
       });
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  if (!*done) {
+    no_seed_field(*distances, *nearest, width, height);
+  }
   return Nearest{std::move(*distances), std::move(*nearest)};
 }
 
@@ -399,27 +406,9 @@ raster::Result<Field> dist_inside_by(const Map& map, bool chamfer) {
         });
     return dist;
   }
-  auto seeds = covered_empty(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  Field out = std::move(edt->distances);
-  edt->nearest = {};
-  const std::uint8_t* s = seeds->data();
-  std::size_t row = std::max<std::size_t>(map.width, 1);
-  par_units(
-      out.size(), std::span<float>(out), row, std::span<float>(), 0, [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t unit, std::span<float> values, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < values.size(); ++k) {
-          values[k] = s[base + k] != 0 ? -0.5f : values[k] - 0.5f;
-        }
-      });
-  return out;
+  return exact_field(
+      map, [](float c) { return c <= EMPTY_COVERAGE; },
+      [](float distance, std::uint32_t) { return distance - 0.5f; });
 }
 
 raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
@@ -448,27 +437,11 @@ raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
         });
     return dist;
   }
-  auto seeds = covered_full(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  Field out = std::move(edt->distances);
-  const std::uint32_t* near = edt->nearest.data();
-  const std::uint8_t* s = seeds->data();
-  par_units(
-      out.size(), std::span<float>(out), row, std::span<float>(), 0, [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t unit, std::span<float> values, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < values.size(); ++k) {
-          std::size_t i = base + k;
-          values[k] = s[i] != 0 ? -0.5f : (values[k] - 0.5f) + (1.0f - std::min(v[near[i]], 1.0f));
-        }
+  return exact_field(
+      map, [](float c) { return c > EMPTY_COVERAGE; },
+      [v](float distance, std::uint32_t nearest) {
+        return (distance - 0.5f) + (1.0f - std::min(v[nearest], 1.0f));
       });
-  return out;
 }
 
 }  // namespace ostrel::compose::effects::distance

@@ -19,7 +19,7 @@ float lut_at(std::span<const float> table, float x) {
     return n == 0 ? x : NAN;
   }
   float p = std::clamp(x, 0.0f, 1.0f) * static_cast<float>(n - 1);
-  auto i = static_cast<std::size_t>(p);
+  auto i = static_cast<std::size_t>(static_cast<std::int64_t>(p));
   std::size_t j = std::min(i + 1, n - 1);
   return table[i] + (p - static_cast<float>(i)) * (table[j] - table[i]);
 }
