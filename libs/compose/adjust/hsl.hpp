@@ -41,14 +41,9 @@ inline float wrap_trunc(float t) {
 
 // t minus its floor.
 inline float wrap_floor(float t) {
-  if (t >= 0.0f && t < 1.0f) {
-    return t;
-  }
-  if (t >= 1.0f && t < 2.0f) {
-    return t - 1.0f;
-  }
-  if (t >= -1.0f && t < 0.0f) {
-    return t + 1.0f;
+  if (t >= -1.0f && t < 2.0f) {
+    float shifted = t >= 1.0f ? t - 1.0f : t;
+    return t < 0.0f ? t + 1.0f : shifted;
   }
   return t - std::floor(t);
 }
@@ -71,14 +66,14 @@ inline Hsl rgb_to_hsl(Rgb rgb) {
   bool green = !red && mx == rgb[1];
   float num = red ? rgb[1] - rgb[2] : (green ? rgb[2] - rgb[0] : rgb[0] - rgb[1]);
   float x = num / d;
-  float sixths = 0;
-  if (red) {
-    // |G - B| <= d here, so the remainder of the division by 6 is the quotient itself.
-    sixths = std::fabs(x) < 6.0f ? x : std::fmod(x, 6.0f);
-    sixths = sixths < 0.0f ? sixths + 6.0f : sixths;
-  } else {
-    sixths = x + (green ? 2.0f : 4.0f);
+  // |x| <= 1 here, so for red the remainder of the division by 6 is the quotient itself.
+  float rem = x;
+  if (!(std::fabs(x) < 6.0f)) {
+    rem = std::fmod(x, 6.0f);
   }
+  float red_sixths = rem < 0.0f ? rem + 6.0f : rem;
+  float other_sixths = x + (green ? 2.0f : 4.0f);
+  float sixths = red ? red_sixths : other_sixths;
   return {sixths / 6.0f, s, l};
 }
 
@@ -134,15 +129,19 @@ inline Rgb hue_saturation_lit(const Rgb& lit, const Hsl& hsl,
     float half = d * f / 2.0f;
     return hue_rgb(h, hsl.l - half, hsl.l + half);
   }
-  float sat = saturation > 0.0f ? hsl.s / std::max(1.0f - saturation, 1.0f / 512.0f)
-                                : (1.0f + saturation) * hsl.s;
-  sat = std::clamp(sat, 0.0f, 1.0f);
-  if (!(sat > 0.0f)) {
-    return {hsl.l, hsl.l, hsl.l};
-  }
-  float q = hsl.l < 0.5f ? hsl.l * (1.0f + sat) : hsl.l + sat - hsl.l * sat;
-  float p = 2.0f * hsl.l - q;
-  return hue_rgb(h, p, q);
+  // Both arms are computed and selected: which one applies changes from pixel to pixel.
+  float raised = hsl.s / std::max(1.0f - saturation, 1.0f / 512.0f);
+  float lowered = (1.0f + saturation) * hsl.s;
+  float sat = saturation > 0.0f ? raised : lowered;
+  sat = std::min(std::max(sat, 0.0f), 1.0f);
+  float l = hsl.l;
+  float q_dark = l * (1.0f + sat);
+  float q_light = l + sat - l * sat;
+  float q = l < 0.5f ? q_dark : q_light;
+  float p = 2.0f * l - q;
+  Rgb c = hue_rgb(h, p, q);
+  bool grey = !(sat > 0.0f);
+  return {grey ? l : c[0], grey ? l : c[1], grey ? l : c[2]};
 }
 
 // Rotates the hue by `hue` degrees (sets it when colorizing) and applies saturation and

@@ -133,10 +133,10 @@ raster::Result<bool> run(std::size_t width, std::size_t height, IsSeed is_seed, 
         std::size_t c0 = strip * STRIP;
         std::size_t cols = std::min(STRIP, width - c0);
         column_pass<Row>(is_seed, width, height, c0, cols, inter, s.first, s.second);
-        found[0] = std::any_of(s.first.begin(), s.first.end(),
-                               [](Row r) { return r != NO_SEED<Row>; })
-                       ? 1
-                       : 0;
+        found[0] =
+            std::any_of(s.first.begin(), s.first.end(), [](Row r) { return r != NO_SEED<Row>; })
+                ? 1
+                : 0;
       });
   if (std::none_of(any.begin(), any.end(), [](std::uint8_t v) { return v != 0; })) {
     return false;
