@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "color/cmyk.hpp"
 #include "color/convert.hpp"
 #include "compose/adjust/bands.hpp"
@@ -143,16 +144,21 @@ ToneTables tone_luts_q(const Adjustment& adjustment, std::optional<float> quantu
   ToneTables out;
   if (const auto* lv = std::get_if<Levels>(&adjustment.value)) {
     const LevelsChannel& master = lv->space == ToneSpace::Lab ? IDENTITY_LEVELS : lv->master;
+    std::array<const LevelsChannel*, 4> channels{};
     for (std::size_t k = 0; k < 4; ++k) {
-      const LevelsChannel& channel =
-          k < 3 ? lv->per_channel[k] : (lv->space == ToneSpace::Cmyk ? lv->black : IDENTITY_LEVELS);
-      Table t(TABLE_SIZE);
-      for (std::size_t i = 0; i < TABLE_SIZE; ++i) {
-        float u = static_cast<float>(i) / 4095.0f;
-        t[i] = levels_q(master, quantum, levels_q(channel, quantum, u));
-      }
-      out[k] = std::move(t);
+      channels[k] = k < 3 ? &lv->per_channel[k]
+                          : (lv->space == ToneSpace::Cmyk ? &lv->black : &IDENTITY_LEVELS);
+      out[k].resize(TABLE_SIZE);
     }
+    // Each entry costs a few powers: the entries are filled in parallel blocks.
+    base::parallel_for(TABLE_SIZE / 256, [&](std::size_t block) {
+      for (std::size_t i = block * 256; i < (block + 1) * 256; ++i) {
+        float u = static_cast<float>(i) / 4095.0f;
+        for (std::size_t k = 0; k < 4; ++k) {
+          out[k][i] = levels_q(master, quantum, levels_q(*channels[k], quantum, u));
+        }
+      }
+    });
     return out;
   }
   if (const auto* cv = std::get_if<Curves>(&adjustment.value)) {

@@ -38,13 +38,6 @@ raster::Result<Nearest> far_fallback(std::size_t count) {
   return Nearest{std::move(*distances), std::move(*nearest)};
 }
 
-template <class Pred>
-raster::Result<Seeds> seeds_of(const Map& map, Pred pred) {
-  const float* v = map.values.data();
-  return par_fill<std::uint8_t>(map.width, map.height, 0,
-                                [&](std::size_t i) -> std::uint8_t { return pred(v[i]) ? 1 : 0; });
-}
-
 // The chamfer forward and backward passes on values alone. Only the left (forward) or right
 // (backward) neighbour depends on the pass's own progress in a row; the six candidates from the
 // rows already done are combined first. A candidate only ever replaces a value it is strictly
@@ -275,11 +268,11 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
 }
 
 raster::Result<Seeds> covered_empty(const Map& map) {
-  return seeds_of(map, [](float v) { return v <= EMPTY_COVERAGE; });
+  return covered(map, [](float v) { return v <= EMPTY_COVERAGE; });
 }
 
 raster::Result<Seeds> covered_full(const Map& map) {
-  return seeds_of(map, [](float v) { return v > EMPTY_COVERAGE; });
+  return covered(map, [](float v) { return v > EMPTY_COVERAGE; });
 }
 
 raster::Result<Map> local_coverage(const Map& map) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc/effects/glow_stroke.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
 
@@ -94,6 +95,9 @@ struct FxMaps {
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.
   std::optional<geom::Rect> stroke_frame(float outer_width) const;
+  std::optional<geom::Rect> stroke_frame(const doc::effects::StrokeFx& stroke) const {
+    return stroke_frame(doc::effects::stroke_widths(stroke.position, stroke.size).outside);
+  }
   bool is_skipped(std::size_t effect_index) const;
 };
 
