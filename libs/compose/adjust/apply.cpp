@@ -165,11 +165,15 @@ void hue_saturation(const da::HueSaturation& hs, PixelRegion region, Depth depth
     return;
   }
   color::HueTables tables = color::hue_range_tables(hs.ranges);
-  const float* t0 = tables[0].data();
-  const float* t1 = tables[1].data();
-  const float* t2 = tables[2].data();
-  const float last = static_cast<float>(tables[0].size() - 1);
-  const std::size_t top = tables[0].size() - 1;
+  // The three tables interleaved, so that one pixel's lookups touch neighbouring memory.
+  const std::size_t size = tables[0].size();
+  std::vector<std::array<float, 3>> joined(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    joined[i] = {tables[0][i], tables[1][i], tables[2][i]};
+  }
+  const std::array<float, 3>* t = joined.data();
+  const float last = static_cast<float>(size - 1);
+  const std::size_t top = size - 1;
   const float master_sat = hs.saturation / 100.0f;
   const float master_light = hs.lightness / 100.0f;
   const bool unlit = !hs.colorize && light == 0.0f;
@@ -181,9 +185,11 @@ void hue_saturation(const da::HueSaturation& hs, PixelRegion region, Depth depth
     auto i = static_cast<std::size_t>(static_cast<std::int64_t>(x));
     std::size_t j = i < top ? i + 1 : top;
     float f = x - static_cast<float>(i);
-    float dh = (1.0f - f) * t0[i] + f * t0[j];
-    float ds = (1.0f - f) * t1[i] + f * t1[j];
-    float dl = (1.0f - f) * t2[i] + f * t2[j];
+    const auto& a = t[i];
+    const auto& b = t[j];
+    float dh = (1.0f - f) * a[0] + f * b[0];
+    float ds = (1.0f - f) * a[1] + f * b[1];
+    float dl = (1.0f - f) * a[2] + f * b[2];
     if (hsl.h != hsl.h) {
       dh = ds = dl = hsl.h;
     }

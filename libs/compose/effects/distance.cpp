@@ -5,12 +5,18 @@
 #include "compose/effects/distance.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/edt.hpp"
 #include "compose/effects/units.hpp"
@@ -38,86 +44,146 @@ raster::Result<Nearest> far_fallback(std::size_t count) {
   return Nearest{std::move(*distances), std::move(*nearest)};
 }
 
-// The chamfer forward and backward passes on values alone. Only the left (forward) or right
-// (backward) neighbour depends on the pass's own progress in a row; the six candidates from the
-// rows already done are combined first. A candidate only ever replaces a value it is strictly
-// below, so the order of the candidates cannot change the values.
+// One chamfer pass on values alone, in pass order: the forward pass walks rows top to bottom and
+// pixels left to right; the backward pass is the same walk on the mirrored image. Only the
+// previous pixel of a row depends on the pass's own progress in that row; the six candidates from
+// the two rows already done are combined first. A candidate only ever replaces a value it is
+// strictly below, so the order in which candidates are combined cannot change the values.
+//
+// Rows run in a pipeline: a worker takes the next row and walks it in chunks, each chunk waiting
+// until the row before has finished two columns past it. Every value is computed from the same
+// final neighbours as in a serial walk, so the result does not depend on the threads.
+class ChamferPass {
+ public:
+  ChamferPass(float* values, std::size_t width, std::size_t height, bool forward)
+      : values_(values), w_(width), h_(height), forward_(forward) {}
+
+  void run() {
+    int threads = par_threads(w_ * h_);
+    if (threads <= 1 || h_ < 3) {
+      Scratch s(w_);
+      for (std::size_t r = 0; r < h_; ++r) {
+        walk(r, 0, w_, s, INF);
+      }
+      return;
+    }
+    progress_ = std::vector<std::atomic<std::size_t>>(h_);
+    for (auto& p : progress_) {
+      p.store(0, std::memory_order_relaxed);
+    }
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+      Scratch s(CHUNK);
+      for (;;) {
+        std::size_t r = next.fetch_add(1, std::memory_order_relaxed);
+        if (r >= h_) {
+          return;
+        }
+        float carry = INF;
+        for (std::size_t k0 = 0; k0 < w_; k0 += CHUNK) {
+          std::size_t k1 = std::min(k0 + CHUNK, w_);
+          if (r > 0) {
+            std::size_t need = std::min(k1 + 2, w_);
+            while (progress_[r - 1].load(std::memory_order_acquire) < need) {
+              std::this_thread::yield();
+            }
+          }
+          carry = walk(r, k0, k1, s, carry);
+          progress_[r].store(k1, std::memory_order_release);
+        }
+      }
+    };
+    auto t = static_cast<std::size_t>(threads);
+    base::with_max_threads(threads, [&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, t, 1),
+          [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t i = range.begin(); i != range.end(); ++i) {
+              worker();
+            }
+          },
+          tbb::simple_partitioner());
+    });
+  }
+
+ private:
+  static constexpr std::size_t CHUNK = 256;
+
+  struct Scratch {
+    std::vector<float> near1;  // the row one step back, columns k0 - 2 .. k1 + 2
+    std::vector<float> near2;  // two steps back
+    std::vector<float> best;
+    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n) {}
+  };
+
+  // The value of pass row r, pass column k.
+  float* at(std::size_t r, std::size_t k) const {
+    std::size_t y = forward_ ? r : h_ - 1 - r;
+    std::size_t x = forward_ ? k : w_ - 1 - k;
+    return values_ + y * w_ + x;
+  }
+
+  void load(std::vector<float>& padded, std::ptrdiff_t r, std::size_t k0, std::size_t k1) const {
+    auto first = static_cast<std::ptrdiff_t>(k0) - 2;
+    for (std::size_t i = 0; i < k1 - k0 + 4; ++i) {
+      std::ptrdiff_t k = first + static_cast<std::ptrdiff_t>(i);
+      bool outside = r < 0 || k < 0 || k >= static_cast<std::ptrdiff_t>(w_);
+      padded[i] = outside ? INF : *at(static_cast<std::size_t>(r), static_cast<std::size_t>(k));
+    }
+  }
+
+  // Columns k0..k1 of pass row r; `left` is the value at k0 - 1. Returns the value at k1 - 1.
+  float walk(std::size_t r, std::size_t k0, std::size_t k1, Scratch& s, float left) const {
+    auto rr = static_cast<std::ptrdiff_t>(r);
+    load(s.near1, rr - 1, k0, k1);
+    load(s.near2, rr - 2, k0, k1);
+    std::size_t n = k1 - k0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float* a = s.near1.data() + i + 2;
+      const float* b = s.near2.data() + i + 2;
+      float m = INF;
+      float c = a[-1] + SQRT2;
+      m = c < m ? c : m;
+      c = a[0] + 1.0f;
+      m = c < m ? c : m;
+      c = a[1] + SQRT2;
+      m = c < m ? c : m;
+      c = b[-1] + SQRT5;
+      m = c < m ? c : m;
+      c = b[1] + SQRT5;
+      m = c < m ? c : m;
+      c = a[-2] + SQRT5;
+      m = c < m ? c : m;
+      c = a[2] + SQRT5;
+      m = c < m ? c : m;
+      s.best[i] = m;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      float* v = at(r, k0 + i);
+      float cur = *v;
+      float m = s.best[i];
+      cur = m < cur ? m : cur;
+      float c = left + 1.0f;
+      cur = c < cur ? c : cur;
+      *v = cur;
+      left = cur;
+    }
+    return left;
+  }
+
+  float* values_;
+  std::size_t w_;
+  std::size_t h_;
+  bool forward_;
+  std::vector<std::atomic<std::size_t>> progress_;
+};
+
 raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_t height) {
   if (width < 1 || height < 1) {
     return values;
   }
-  auto scratch = try_vector<float>(3 * (width + 4), INF);
-  if (!scratch) {
-    return std::unexpected(scratch.error());
-  }
-  float* near1 = scratch->data();      // the row one step back, padded by 2
-  float* near2 = near1 + (width + 4);  // two steps back
-  float* best = near2 + (width + 4);   // candidates from those rows
-  auto load = [&](float* padded, std::ptrdiff_t row) {
-    if (row < 0 || row >= static_cast<std::ptrdiff_t>(height)) {
-      std::fill_n(padded, width + 4, INF);
-      return;
-    }
-    padded[0] = padded[1] = INF;
-    padded[width + 2] = padded[width + 3] = INF;
-    std::copy_n(values.data() + static_cast<std::size_t>(row) * width, width, padded + 2);
-  };
-  auto candidates = [&](const float* p1, const float* p2, int dir) {
-    // p1[x + 2 + d] is the pixel d columns along the row one step back, p2 likewise.
-    for (std::size_t x = 0; x < width; ++x) {
-      const float* a = p1 + x + 2;
-      const float* b = p2 + x + 2;
-      float m = INF;
-      float c = a[-dir] + SQRT2;
-      m = c < m ? c : m;
-      c = a[0] + 1.0f;
-      m = c < m ? c : m;
-      c = a[dir] + SQRT2;
-      m = c < m ? c : m;
-      c = b[-dir] + SQRT5;
-      m = c < m ? c : m;
-      c = b[dir] + SQRT5;
-      m = c < m ? c : m;
-      c = a[-2 * dir] + SQRT5;
-      m = c < m ? c : m;
-      c = a[2 * dir] + SQRT5;
-      m = c < m ? c : m;
-      best[x] = m;
-    }
-  };
-  auto h = static_cast<std::ptrdiff_t>(height);
-  for (std::ptrdiff_t y = 0; y < h; ++y) {
-    load(near1, y - 1);
-    load(near2, y - 2);
-    candidates(near1, near2, 1);
-    float* row = values.data() + static_cast<std::size_t>(y) * width;
-    float left = INF;
-    for (std::size_t x = 0; x < width; ++x) {
-      float cur = row[x];
-      float m = best[x];
-      cur = m < cur ? m : cur;
-      float c = left + 1.0f;
-      cur = c < cur ? c : cur;
-      row[x] = cur;
-      left = cur;
-    }
-  }
-  for (std::ptrdiff_t y = h - 1; y >= 0; --y) {
-    load(near1, y + 1);
-    load(near2, y + 2);
-    candidates(near1, near2, -1);
-    float* row = values.data() + static_cast<std::size_t>(y) * width;
-    float right = INF;
-    for (std::size_t x = width; x-- > 0;) {
-      float cur = row[x];
-      float m = best[x];
-      cur = m < cur ? m : cur;
-      float c = right + 1.0f;
-      cur = c < cur ? c : cur;
-      row[x] = cur;
-      right = cur;
-    }
-  }
+  ChamferPass(values.data(), width, height, true).run();
+  ChamferPass(values.data(), width, height, false).run();
   return values;
 }
 
