@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/distance.hpp"
 #include "compose/effects/units.hpp"
@@ -203,7 +204,10 @@ raster::Result<Map> dilate(const Map& map, float radius) {
   if (!(radius > 0.0f)) {
     auto copy = Map::try_new(map.width, map.height);
     if (copy) {
-      std::copy(map.values.begin(), map.values.end(), copy->values.begin());
+      const float* src = map.values.data();
+      float* dst = copy->values.data();
+      base::parallel_for(
+          map.values.size(), [&](std::size_t i) { dst[i] = src[i]; }, 65536);
     }
     return copy;
   }

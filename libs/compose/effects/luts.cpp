@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "compose/adjust/tone.hpp"
 
 namespace ostrel::compose::effects::paint {
@@ -79,7 +80,9 @@ void apply_lut(Map& map, const std::optional<Table>& table) {
     return;
   }
   const Table& t = *table;
-  map.map([&](float v) { return lut_at(t, v); });
+  float* v = map.values.data();
+  base::parallel_for(
+      map.values.size(), [&](std::size_t i) { v[i] = lut_at(t, v[i]); }, 16384);
 }
 
 std::pair<float, float> offset(float angle_degrees, float distance) {
