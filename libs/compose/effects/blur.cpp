@@ -92,6 +92,32 @@ void tent_row(const float* src, float* dst, std::size_t n, const BoxShape& box,
   }
 }
 
+// The transpose of a width x height plane into `out` (of the same size): output rows (source
+// columns) in blocks of 32 as parallel units, each copying 32 x 32 tiles.
+void transpose_into(std::span<const float> plane, std::size_t width, std::size_t height,
+                    std::span<float> out) {
+  if (width == 0 || height == 0) {
+    return;
+  }
+  distance::par_units(
+      plane.size(), out, TRANSPOSE_BLOCK * height, std::span<float>(), 0,
+      [] { return distance::NoScratch{}; },
+      [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
+        std::size_t c0 = unit * TRANSPOSE_BLOCK;
+        std::size_t cols = block.size() / height;
+        for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
+          std::size_t r1 = std::min(r0 + TRANSPOSE_BLOCK, height);
+          for (std::size_t c = 0; c < cols; ++c) {
+            float* o = block.data() + c * height;
+            const float* in = plane.data() + c0 + c;
+            for (std::size_t r = r0; r < r1; ++r) {
+              o[r] = in[r * width];
+            }
+          }
+        }
+      });
+}
+
 }  // namespace
 
 TentKernel tent_kernel(float size) {
@@ -147,27 +173,9 @@ void rows_par(std::span<const float> src, std::span<float> dst, std::size_t widt
 raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
                                                  std::size_t height) {
   auto out = try_vector<float>(plane.size(), 0.0f);
-  if (!out || width == 0 || height == 0) {
-    return out;
+  if (out) {
+    transpose_into(plane, width, height, *out);
   }
-  // Output rows (source columns) in blocks of 32; each block copies 32 x 32 tiles.
-  distance::par_units(
-      plane.size(), std::span<float>(*out), TRANSPOSE_BLOCK * height, std::span<float>(), 0,
-      [] { return distance::NoScratch{}; },
-      [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
-        std::size_t c0 = unit * TRANSPOSE_BLOCK;
-        std::size_t cols = block.size() / height;
-        for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
-          std::size_t r1 = std::min(r0 + TRANSPOSE_BLOCK, height);
-          for (std::size_t c = 0; c < cols; ++c) {
-            float* o = block.data() + c * height;
-            const float* in = plane.data() + c0 + c;
-            for (std::size_t r = r0; r < r1; ++r) {
-              o[r] = in[r * width];
-            }
-          }
-        }
-      });
   return out;
 }
 
@@ -185,11 +193,8 @@ raster::Result<> tent(Map& map, float size) {
     return std::unexpected(columns.error());
   }
   rows_par(*columns, *rows, map.height, size);
-  auto back = transpose_map(*rows, map.height, map.width);
-  if (!back) {
-    return std::unexpected(back.error());
-  }
-  map.values = std::move(*back);
+  // The map's own values are spent: the result is transposed back into them.
+  transpose_into(*rows, map.height, map.width, map.values);
   return {};
 }
 
