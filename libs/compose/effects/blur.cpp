@@ -93,7 +93,8 @@ void tent_row(const float* src, float* dst, std::size_t n, const BoxShape& box,
 }
 
 // The transpose of a width x height plane into `out` (of the same size): output rows (source
-// columns) in blocks of 32 as parallel units, each copying 32 x 32 tiles.
+// columns) in blocks of 32 as parallel units. Each 32 x 32 tile is read by source rows into a
+// small local tile and written by output rows, so that neither side walks a long stride.
 void transpose_into(std::span<const float> plane, std::size_t width, std::size_t height,
                     std::span<float> out) {
   if (width == 0 || height == 0) {
@@ -105,13 +106,19 @@ void transpose_into(std::span<const float> plane, std::size_t width, std::size_t
       [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
         std::size_t c0 = unit * TRANSPOSE_BLOCK;
         std::size_t cols = block.size() / height;
+        float tile[TRANSPOSE_BLOCK][TRANSPOSE_BLOCK + 1];
         for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
-          std::size_t r1 = std::min(r0 + TRANSPOSE_BLOCK, height);
+          std::size_t rows = std::min(TRANSPOSE_BLOCK, height - r0);
+          for (std::size_t r = 0; r < rows; ++r) {
+            const float* in = plane.data() + (r0 + r) * width + c0;
+            for (std::size_t c = 0; c < cols; ++c) {
+              tile[r][c] = in[c];
+            }
+          }
           for (std::size_t c = 0; c < cols; ++c) {
-            float* o = block.data() + c * height;
-            const float* in = plane.data() + c0 + c;
-            for (std::size_t r = r0; r < r1; ++r) {
-              o[r] = in[r * width];
+            float* o = block.data() + c * height + r0;
+            for (std::size_t r = 0; r < rows; ++r) {
+              o[r] = tile[r][c];
             }
           }
         }
@@ -183,18 +190,15 @@ raster::Result<> tent(Map& map, float size) {
   if (tent_kernel(size).radius == 0 || map.is_empty()) {
     return {};
   }
-  auto rows = try_vector<float>(map.values.size(), 0.0f);
-  if (!rows) {
-    return std::unexpected(rows.error());
-  }
-  rows_par(map.values, *rows, map.width, size);
-  auto columns = transpose_map(*rows, map.width, map.height);
+  auto columns = try_vector<float>(map.values.size(), 0.0f);
   if (!columns) {
     return std::unexpected(columns.error());
   }
-  rows_par(*columns, *rows, map.height, size);
-  // The map's own values are spent: the result is transposed back into them.
-  transpose_into(*rows, map.height, map.width, map.values);
+  // A row is copied into its scratch before it is written, so both passes run in place.
+  rows_par(map.values, map.values, map.width, size);
+  transpose_into(map.values, map.width, map.height, *columns);
+  rows_par(*columns, *columns, map.height, size);
+  transpose_into(*columns, map.height, map.width, map.values);
   return {};
 }
 

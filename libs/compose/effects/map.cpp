@@ -28,7 +28,7 @@ Map Map::from_values(std::vector<float> values, std::size_t width, std::size_t h
   return Map{std::move(values), width, height};
 }
 
-raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
+raster::Result<Map> Map::shifted(float dx, float dy, float fill, bool invert) const {
   auto out = Map::try_new(width, height);
   if (!out || is_empty()) {
     return out;
@@ -51,7 +51,10 @@ raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
   bool whole = fx == 0.0f && fy == 0.0f;
   base::parallel_rows(0, h, [&](std::int64_t r0, std::int64_t r1) {
     auto at = [&](std::int64_t x, std::int64_t y) {
-      return (x < 0 || y < 0 || x >= w || y >= h) ? fill : in[y * w + x];
+      if (x < 0 || y < 0 || x >= w || y >= h) {
+        return fill;
+      }
+      return invert ? 1.0f - in[y * w + x] : in[y * w + x];
     };
     for (std::int64_t y = r0; y < r1; ++y) {
       float* row = o + y * w;
@@ -66,7 +69,12 @@ raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
         std::int64_t hi = std::clamp<std::int64_t>(w + ix, 0, w);  // one past the last
         std::fill_n(row, lo, fill);
         if (hi > lo) {
-          std::copy_n(src + (lo - ix), hi - lo, row + lo);
+          if (invert) {
+            std::transform(src + (lo - ix), src + (hi - ix), row + lo,
+                           [](float v) { return 1.0f - v; });
+          } else {
+            std::copy_n(src + (lo - ix), hi - lo, row + lo);
+          }
         }
         std::fill_n(row + std::max(hi, lo), w - std::max(hi, lo), fill);
         continue;

@@ -44,7 +44,8 @@ struct Map {
   }
 
   // A map of the same size sampled bilinearly at (x - dx, y - dy); taps outside read `fill`.
-  raster::Result<Map> shifted(float dx, float dy, float fill) const;
+  // With `invert`, taps inside read 1 - v: the shift of the inverted map without making it.
+  raster::Result<Map> shifted(float dx, float dy, float fill, bool invert = false) const;
 
   // Every value v replaced by f(v), in place.
   template <class F>
