@@ -211,7 +211,8 @@ geom::Rect stroke_frame_for(const Map& shape, const geom::Rect& rect, float w) {
   }
   std::int64_t grow = 0;
   if (std::isfinite(w)) {
-    grow = std::max<std::int64_t>(static_cast<std::int64_t>(std::trunc(std::min(w, 512.0f))) - 1, 0);
+    grow =
+        std::max<std::int64_t>(static_cast<std::int64_t>(std::trunc(std::min(w, 512.0f))) - 1, 0);
   }
   auto clamp32 = [](std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -238,14 +239,14 @@ raster::Result<std::vector<Map>> maps_of(const de::Effect& effect, const Map& sh
   float angle = sources.light.angle;
   switch (de::kind(effect)) {
     case K::DropShadow:
-      return one(paint::shadow_map(shape, *de::get_if<K::DropShadow>(effect), angle, false,
-                                   rect.x0, rect.y0, sources.noise));
+      return one(paint::shadow_map(shape, *de::get_if<K::DropShadow>(effect), angle, false, rect.x0,
+                                   rect.y0, sources.noise));
     case K::InnerShadow:
-      return one(paint::shadow_map(shape, *de::get_if<K::InnerShadow>(effect), angle, true,
-                                   rect.x0, rect.y0, sources.noise));
+      return one(paint::shadow_map(shape, *de::get_if<K::InnerShadow>(effect), angle, true, rect.x0,
+                                   rect.y0, sources.noise));
     case K::OuterGlow:
-      return one(paint::glow_map(shape, *de::get_if<K::OuterGlow>(effect), false, rect.x0,
-                                 rect.y0, sources.noise));
+      return one(paint::glow_map(shape, *de::get_if<K::OuterGlow>(effect), false, rect.x0, rect.y0,
+                                 sources.noise));
     case K::InnerGlow:
       return one(paint::glow_map(shape, *de::get_if<K::InnerGlow>(effect), true, rect.x0, rect.y0,
                                  sources.noise));

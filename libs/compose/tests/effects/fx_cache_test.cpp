@@ -53,8 +53,8 @@ TEST_F(EffectCache, BuildsOncePerKeyAndAccounts) {
 
   auto with_deps = [] {
     fx_cache::Built built = small_maps(2);
-    ostrel::raster::Surface s({ostrel::color::ColorMode::Grayscale,
-                               ostrel::color::SampleType::U8, false});
+    ostrel::raster::Surface s(
+        {ostrel::color::ColorMode::Grayscale, ostrel::color::SampleType::U8, false});
     float one = 1;
     s.write_pixel(0, 0, {&one, 1});
     fx_cache::surface_fp(s, &built.deps);
@@ -149,8 +149,8 @@ TEST_F(EffectCache, ConcurrentRequestsShareOneEntry) {
 }
 
 TEST(EffectCacheKeys, FingerprintsFollowEditsAndLight) {
-  ostrel::raster::Surface s({ostrel::color::ColorMode::Grayscale, ostrel::color::SampleType::U8,
-                             false});
+  ostrel::raster::Surface s(
+      {ostrel::color::ColorMode::Grayscale, ostrel::color::SampleType::U8, false});
   float v = 0.5f;
   s.write_pixel(3, 3, {&v, 1});
   s.write_pixel(300, 3, {&v, 1});

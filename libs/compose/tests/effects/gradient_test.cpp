@@ -81,18 +81,17 @@ TEST(EffectGradient, SamplesStopsInStoredOrder) {
   EXPECT_NEAR(fading, 0.7f, 1e-6f);
 
   de::Gradient unsorted;
-  unsorted.stops = {{0.5f, Color::rgb(1, 0, 0)},
-                    {0.2f, Color::rgb(0, 1, 0)},
-                    {0.8f, Color::rgb(0, 0, 1)}};
+  unsorted.stops = {
+      {0.5f, Color::rgb(1, 0, 0)}, {0.2f, Color::rgb(0, 1, 0)}, {0.8f, Color::rgb(0, 0, 1)}};
   PreparedGradient g = PreparedGradient::from(unsorted);
   struct Case {
     float t;
     Rgb rgb;
   };
   const Case cases[] = {
-      {0.1f, {1, 0, 0}},             // at or before the first stored stop
+      {0.1f, {1, 0, 0}},                // at or before the first stored stop
       {0.6f, {0, 1 / 3.0f, 2 / 3.0f}},  // between stops 2 and 3
-      {0.9f, {0, 0, 1}},             // past every stop
+      {0.9f, {0, 0, 1}},                // past every stop
   };
   for (const Case& c : cases) {
     Rgb got = g.sample(c.t).first;

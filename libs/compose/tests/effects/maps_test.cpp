@@ -204,8 +204,13 @@ TEST(EffectMaps, StrokePlanesFollowTheOuterWidths) {
   const Case cases[] = {
       {{stroke(de::StrokePosition::Inside, 5, false)}, false, false, false, false, false},
       {{stroke(de::StrokePosition::Outside, 20, false)}, false, false, true, false, false},
-      {{stroke(de::StrokePosition::Outside, 20, false), stroke(de::StrokePosition::Outside, 2, false)},
-       false, true, true, false, false},
+      {{stroke(de::StrokePosition::Outside, 20, false),
+        stroke(de::StrokePosition::Outside, 2, false)},
+       false,
+       true,
+       true,
+       false,
+       false},
       {{stroke(de::StrokePosition::Outside, 2, false)}, true, true, false, true, false},
   };
   for (const Case& c : cases) {
