@@ -91,8 +91,8 @@ raster::Result<> paint_bevels(const Pass& pass, Pixels& target, bevel::BevelPain
       }
       const de::FxCommon& common = side == 0 ? b->highlight : b->shadow;
       const color::Color& colour = side == 0 ? b->highlight_color : b->shadow_color;
-      paint::paint_color(pass.region(target), **m, paint::rgb(colour), common.blend,
-                         common.opacity, pass.services);
+      paint::paint_color(pass.region(target), **m, paint::rgb(colour), common.blend, common.opacity,
+                         pass.services);
     }
   }
   return {};
@@ -180,8 +180,8 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     std::copy(base->begin(), base->end(), painted->begin());
     geom::Rect placed = pass.maps.stroke_frame(*s).value_or(pass.frame);
     BlendMode mode = dissolve ? BlendMode::Normal : s->common.blend;
-    paint::paint_fx(pass.region(*painted), *mask, s->paint, placed, mode, pass.patterns,
-                    pass.ref_x, pass.ref_y, 1.0f, pass.services);
+    paint::paint_fx(pass.region(*painted), *mask, s->paint, placed, mode, pass.patterns, pass.ref_x,
+                    pass.ref_y, 1.0f, pass.services);
     for (std::size_t i = 0; i < n; ++i) {
       float m = (*c)[i];
       if (m > 0.0f) {
@@ -300,13 +300,10 @@ float shadow_see_through(const doc::Layer& layer) {
   return 1.0f - std::clamp(layer.fill_opacity, 0.0f, 1.0f);
 }
 
-raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelRegion content,
-                                                 PixelRegion backdrop, const FxMaps& maps,
-                                                 const geom::Rect& frame,
-                                                 const pattern::PreparedPatterns& patterns,
-                                                 const ContentPart* part,
-                                                 const paint::PaintServices& services,
-                                                 float gamma) {
+raster::Result<> composite_with_effects_prepared(
+    const doc::Layer& layer, PixelRegion content, PixelRegion backdrop, const FxMaps& maps,
+    const geom::Rect& frame, const pattern::PreparedPatterns& patterns, const ContentPart* part,
+    const paint::PaintServices& services, float gamma) {
   Pass pass{layer, content, maps, frame, patterns, part, services, {}, content.rect, 0, 0, 0};
   for (const de::Effect& e : layer.effects.items) {
     if (de::enabled(e)) {
@@ -316,8 +313,8 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
   geom::Rect rect = content.rect;
   std::size_t w = rect.width();
   std::size_t n = w * rect.height();
-  if (content.pixels.size() < n || backdrop.pixels.size() < std::size_t{backdrop.rect.width()} *
-                                                               backdrop.rect.height()) {
+  if (content.pixels.size() < n ||
+      backdrop.pixels.size() < std::size_t{backdrop.rect.width()} * backdrop.rect.height()) {
     return {};
   }
   pass.n = n;
@@ -376,36 +373,36 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
 
   // 3. Drop shadows, 4. outer glows.
   float see_through = shadow_see_through(layer);
-  auto r = each_of<de::EffectKind::DropShadow>(pass, [&](std::size_t k, const de::Shadow& s)
-                                                         -> raster::Result<> {
-    auto m = pass.map_of(k, 0);
-    if (!m || !*m) {
-      return m ? raster::Result<>{} : std::unexpected(m.error());
-    }
-    if (s.knocks_out) {
-      for (std::size_t i = 0; i < n; ++i) {
-        (**m)[i] *= 1.0f - see_through * shape[i];
-      }
-    }
-    paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
-                       s.common.opacity, services);
-    return {};
-  });
+  auto r = each_of<de::EffectKind::DropShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        if (s.knocks_out) {
+          for (std::size_t i = 0; i < n; ++i) {
+            (**m)[i] *= 1.0f - see_through * shape[i];
+          }
+        }
+        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
   if (r) {
-    r = each_of<de::EffectKind::OuterGlow>(pass, [&](std::size_t k, const de::Glow& g)
-                                                      -> raster::Result<> {
-      auto m = pass.map_of(k, 0);
-      if (!m || !*m) {
-        return m ? raster::Result<>{} : std::unexpected(m.error());
-      }
-      float cut = 1.0f - std::clamp(fill, 0.0f, 1.0f);
-      for (std::size_t i = 0; i < n; ++i) {
-        (**m)[i] *= 1.0f - cut * shape[i];
-      }
-      paint::paint_glow(pass.region(outer), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
-                        services);
-      return {};
-    });
+    r = each_of<de::EffectKind::OuterGlow>(
+        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+          auto m = pass.map_of(k, 0);
+          if (!m || !*m) {
+            return m ? raster::Result<>{} : std::unexpected(m.error());
+          }
+          float cut = 1.0f - std::clamp(fill, 0.0f, 1.0f);
+          for (std::size_t i = 0; i < n; ++i) {
+            (**m)[i] *= 1.0f - cut * shape[i];
+          }
+          paint::paint_glow(pass.region(outer), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
+                            services);
+          return {};
+        });
   }
   if (!r) {
     return r;
@@ -450,9 +447,8 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
   // 9.-11. Overlays.
   (void)each_of<de::EffectKind::PatternOverlay>(
       pass, [&](std::size_t, const de::PatternOverlay& o) -> raster::Result<> {
-        auto placement = pattern::Placement::anchored(o.link, pass.ref_x, pass.ref_y,
-                                                      o.phase.first, o.phase.second, o.scale,
-                                                      o.angle);
+        auto placement = pattern::Placement::anchored(o.link, pass.ref_x, pass.ref_y, o.phase.first,
+                                                      o.phase.second, o.scale, o.angle);
         paint::paint_pattern(pass.region(body), interior, patterns, o.name, o.id, placement,
                              o.common.opacity, o.common.blend, services);
         return {};
@@ -471,29 +467,29 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
       });
 
   // 12. Satins, 13. inner glows.
-  r = each_of<de::EffectKind::Satin>(pass, [&](std::size_t k,
-                                                const de::Satin& s) -> raster::Result<> {
-    auto m = pass.map_of(k, 0);
-    if (!m || !*m) {
-      return m ? raster::Result<>{} : std::unexpected(m.error());
-    }
-    make_relative(**m, shape);
-    paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
-                       s.common.opacity, services);
-    return {};
-  });
+  r = each_of<de::EffectKind::Satin>(
+      pass, [&](std::size_t k, const de::Satin& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        make_relative(**m, shape);
+        paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
   if (r) {
-    r = each_of<de::EffectKind::InnerGlow>(pass, [&](std::size_t k,
-                                                     const de::Glow& g) -> raster::Result<> {
-      auto m = pass.map_of(k, 0);
-      if (!m || !*m) {
-        return m ? raster::Result<>{} : std::unexpected(m.error());
-      }
-      make_relative(**m, shape);
-      paint::paint_glow(pass.region(body), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
-                        services);
-      return {};
-    });
+    r = each_of<de::EffectKind::InnerGlow>(
+        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+          auto m = pass.map_of(k, 0);
+          if (!m || !*m) {
+            return m ? raster::Result<>{} : std::unexpected(m.error());
+          }
+          make_relative(**m, shape);
+          paint::paint_glow(pass.region(body), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
+                            services);
+          return {};
+        });
   }
   if (!r) {
     return r;
@@ -506,17 +502,17 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
       p[3] *= std::max(fill, 0.0f);
     }
   }
-  r = each_of<de::EffectKind::InnerShadow>(pass, [&](std::size_t k,
-                                                     const de::Shadow& s) -> raster::Result<> {
-    auto m = pass.map_of(k, 0);
-    if (!m || !*m) {
-      return m ? raster::Result<>{} : std::unexpected(m.error());
-    }
-    make_relative(**m, shape);
-    paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
-                       s.common.opacity, services);
-    return {};
-  });
+  r = each_of<de::EffectKind::InnerShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        make_relative(**m, shape);
+        paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
   if (!r) {
     return r;
   }
@@ -572,8 +568,8 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
   if (auto b = paint_bevels(pass, outer, bevel::BevelPaint::Outside, nullptr); !b) {
     return b;
   }
-  BlendMode body_mode = layer.blend == BlendMode::PassThrough || premerged ? BlendMode::Normal
-                                                                           : layer.blend;
+  BlendMode body_mode =
+      layer.blend == BlendMode::PassThrough || premerged ? BlendMode::Normal : layer.blend;
   if (services.over != nullptr) {
     services.over(body_mode, outer, body, 1.0f, gamma);
   }

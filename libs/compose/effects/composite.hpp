@@ -48,7 +48,6 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
                                                  const geom::Rect& frame,
                                                  const pattern::PreparedPatterns& patterns,
                                                  const ContentPart* part,
-                                                 const paint::PaintServices& services,
-                                                 float gamma);
+                                                 const paint::PaintServices& services, float gamma);
 
 }  // namespace ostrel::compose::effects::composite

@@ -67,8 +67,8 @@ bool dissolves_in(const PaintServices& services, std::int32_t x, std::int32_t y,
   return services.noise != nullptr && services.noise(x, y) < t;
 }
 
-void paint_color(PixelRegion target, std::span<const float> map, const Rgb& colour,
-                 BlendMode mode, float opacity, const PaintServices& services) {
+void paint_color(PixelRegion target, std::span<const float> map, const Rgb& colour, BlendMode mode,
+                 float opacity, const PaintServices& services) {
   paint_rows(target, map, mode, services,
              [&](std::int32_t, std::int32_t, std::size_t i, Rgba& out) {
                out = {colour[0], colour[1], colour[2], opacity * map[i]};
@@ -100,19 +100,19 @@ void paint_gradient(PixelRegion target, std::span<const float> map, const de::Gr
                     const PaintServices& services) {
   PreparedGradient g = PreparedGradient::from(gradient);
   GradientLayout l = layout_of(gradient, frame, services);
-  paint_rows(target, map, mode, services,
-             [&](std::int32_t x, std::int32_t y, std::size_t i, Rgba& out) {
-               float a = opacity * map[i];
-               if (!(a > 0.0f)) {
-                 out[3] = 0.0f;
-                 return;
-               }
-               float t = gradient_t(gradient.style, gradient.reverse, frame, l.angle, l.scale,
-                                    l.offset_x, l.offset_y, static_cast<float>(x) + 0.5f,
-                                    static_cast<float>(y) + 0.5f);
-               auto [rgb, op] = g.sample(t);
-               out = {rgb[0], rgb[1], rgb[2], a * op};
-             });
+  paint_rows(
+      target, map, mode, services, [&](std::int32_t x, std::int32_t y, std::size_t i, Rgba& out) {
+        float a = opacity * map[i];
+        if (!(a > 0.0f)) {
+          out[3] = 0.0f;
+          return;
+        }
+        float t =
+            gradient_t(gradient.style, gradient.reverse, frame, l.angle, l.scale, l.offset_x,
+                       l.offset_y, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        auto [rgb, op] = g.sample(t);
+        out = {rgb[0], rgb[1], rgb[2], a * op};
+      });
 }
 
 void paint_fx(PixelRegion target, std::span<const float> map, const de::FxPaint& paint,
@@ -135,8 +135,8 @@ void paint_glow(PixelRegion target, std::span<const float> map, const de::Glow& 
                 double reference_x, double reference_y, const PaintServices& services) {
   const auto* gradient = std::get_if<de::Gradient>(&glow.paint);
   if (gradient == nullptr) {
-    paint_fx(target, map, glow.paint, frame, glow.common.blend, patterns, reference_x,
-             reference_y, glow.common.opacity, services);
+    paint_fx(target, map, glow.paint, frame, glow.common.blend, patterns, reference_x, reference_y,
+             glow.common.opacity, services);
     return;
   }
   PreparedGradient g = PreparedGradient::from(*gradient);

@@ -51,21 +51,20 @@ struct PaintServices {
 bool dissolves_in(const PaintServices& services, std::int32_t x, std::int32_t y, float t);
 
 // `map` covers the region's rectangle, one value per pixel.
-void paint_color(PixelRegion target, std::span<const float> map, const Rgb& colour,
-                 BlendMode mode, float opacity, const PaintServices& services);
+void paint_color(PixelRegion target, std::span<const float> map, const Rgb& colour, BlendMode mode,
+                 float opacity, const PaintServices& services);
 void paint_pattern(PixelRegion target, std::span<const float> map,
                    const pattern::PreparedPatterns& patterns, std::string_view name,
                    std::string_view id, const pattern::Placement& placement, float opacity,
                    BlendMode mode, const PaintServices& services);
 // A gradient laid out in `frame`.
 void paint_gradient(PixelRegion target, std::span<const float> map,
-                    const doc::effects::Gradient& gradient, const geom::Rect& frame,
-                    BlendMode mode, float opacity, const PaintServices& services);
+                    const doc::effects::Gradient& gradient, const geom::Rect& frame, BlendMode mode,
+                    float opacity, const PaintServices& services);
 // A colour, gradient or pattern paint; patterns are anchored at the reference point.
 void paint_fx(PixelRegion target, std::span<const float> map, const doc::effects::FxPaint& paint,
               const geom::Rect& frame, BlendMode mode, const pattern::PreparedPatterns& patterns,
-              double reference_x, double reference_y, float opacity,
-              const PaintServices& services);
+              double reference_x, double reference_y, float opacity, const PaintServices& services);
 // A glow: colour and pattern glows as `paint_fx`; a gradient glow runs from position 0 at full
 // coverage to 1 where it fades out, its strength the coverage times the range's gain.
 void paint_glow(PixelRegion target, std::span<const float> map, const doc::effects::Glow& glow,

@@ -88,7 +88,7 @@ TEST(EffectPaint, ColourGlowPatternAndDissolve) {
 
 struct Scene {
   doc::Layer layer{"l", doc::LayerContent{ostrel::raster::Surface(
-                           {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true})}};
+                            {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true})}};
   std::vector<Rgba> content;
   Rect rect;
 };
@@ -106,9 +106,9 @@ std::vector<Rgba> draw(Scene& s) {
   auto maps = composite::build_maps_prepared(s.layer, shape, s.rect, sources);
   EXPECT_TRUE(maps);
   std::vector<Rgba> back(n, Rgba{1, 1, 1, 1});
-  auto r = composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
-                                                      {back, s.rect}, *maps, s.rect, NO_PATTERNS,
-                                                      nullptr, SERVICES, 1.0f);
+  auto r = composite::composite_with_effects_prepared(s.layer, {s.content, s.rect}, {back, s.rect},
+                                                      *maps, s.rect, NO_PATTERNS, nullptr, SERVICES,
+                                                      1.0f);
   EXPECT_TRUE(r);
   return back;
 }
@@ -147,37 +147,51 @@ TEST(EffectPass, EffectKindsOnARow) {
       {"drop shadow falls right",
        {CLEAR, R, CLEAR, CLEAR},
        {de::make_effect<K_::DropShadow>(shadow_right(false))},
-       BlendMode::Normal, 1, false,
+       BlendMode::Normal,
+       1,
+       false,
        {W, R, K, W}},
       {"a multiplied layer over its shadow",
        {CLEAR, R, R, CLEAR},
        {de::make_effect<K_::DropShadow>(shadow_right(false))},
-       BlendMode::Multiply, 1, false,
+       BlendMode::Multiply,
+       1,
+       false,
        {W, R, K, K}},
       {"knocked out under a multiplied layer",
        {CLEAR, R, R, CLEAR},
        {de::make_effect<K_::DropShadow>(shadow_right(true))},
-       BlendMode::Multiply, 1, false,
+       BlendMode::Multiply,
+       1,
+       false,
        {W, R, R, K}},
       {"colour overlay",
        {CLEAR, R, CLEAR, CLEAR},
        {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
-       BlendMode::Normal, 1, false,
+       BlendMode::Normal,
+       1,
+       false,
        {W, B, W, W}},
       {"overlay at fill 0 still shows",
        {CLEAR, R, CLEAR, CLEAR},
        {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
-       BlendMode::Normal, 0, false,
+       BlendMode::Normal,
+       0,
+       false,
        {W, B, W, W}},
       {"overlay fades with the interior",
        {CLEAR, R, CLEAR, CLEAR},
        {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
-       BlendMode::Normal, 0, true,
+       BlendMode::Normal,
+       0,
+       true,
        {W, W, W, W}},
       {"outside stroke",
        {CLEAR, R, CLEAR, CLEAR, CLEAR},
        {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Outside, 1))},
-       BlendMode::Normal, 1, false,
+       BlendMode::Normal,
+       1,
+       false,
        {G, R, G, W, W}},
       {"two outside strokes: the first wins",
        {CLEAR, R, CLEAR, CLEAR, CLEAR},
@@ -187,12 +201,16 @@ TEST(EffectPass, EffectKindsOnARow) {
           s.paint = Color::rgb(0, 0, 1);
           return s;
         }())},
-       BlendMode::Normal, 1, false,
+       BlendMode::Normal,
+       1,
+       false,
        {G, R, G, B, W}},
       {"inside stroke",
        {CLEAR, R, R, R, CLEAR},
        {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Inside, 1))},
-       BlendMode::Normal, 1, false,
+       BlendMode::Normal,
+       1,
+       false,
        {W, G, R, G, W}},
   };
   for (const Case& c : cases) {
@@ -214,8 +232,8 @@ TEST(EffectPass, OpacityDissolveAndPixelsOutsideTheContent) {
   Scene s;
   s.content = {Rgba{1, 0, 0, 1}, Rgba{1, 0, 0, 1}};
   s.rect = {0, 0, 2, 1};
-  s.layer.effects.items = {de::make_effect<de::EffectKind::ColorOverlay>(
-      de::ColorOverlay{{}, Color::rgb(0, 0, 1)})};
+  s.layer.effects.items = {
+      de::make_effect<de::EffectKind::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})};
   s.layer.opacity = 0;
   EXPECT_EQ(draw(s), (std::vector<Rgba>(2, Rgba{1, 1, 1, 1})));
   s.layer.opacity = 0.5f;
@@ -250,12 +268,11 @@ TEST(EffectPass, Queries) {
   s.layer.advanced.blend_interior = true;
   EXPECT_FALSE(composite::premerges_layer(s.layer));
   s.layer.advanced.blend_interior = false;
-  s.layer.effects.items = {de::make_effect<de::EffectKind::DropShadow>(
-      [] {
-        de::Shadow d;
-        d.common.blend = BlendMode::Multiply;
-        return d;
-      }())};
+  s.layer.effects.items = {de::make_effect<de::EffectKind::DropShadow>([] {
+    de::Shadow d;
+    d.common.blend = BlendMode::Multiply;
+    return d;
+  }())};
   EXPECT_FALSE(composite::premerges_layer(s.layer));  // shadows lie below the layer
   s.layer.blend = BlendMode::Screen;
   EXPECT_TRUE(composite::premerges_layer(s.layer));
