@@ -350,25 +350,25 @@ raster::Result<> composite_with_effects_prepared(
     }
   }
 
-  // 2. The outer buffer, the backdrop under the content's rectangle; the backdrop as it was.
+  // 2. The outer buffer: the backdrop under the content's rectangle. The backdrop itself is only
+  // written at the very end, so it still holds the old pixels there.
   auto outer_r = try_vector<Rgba>(n, Rgba{0, 0, 0, 0});
-  auto old_r = try_vector<Rgba>(backdrop.pixels.size());
   auto body_r = try_vector<Rgba>(n);
-  if (!outer_r || !old_r || !body_r) {
-    return std::unexpected(!outer_r ? outer_r.error() : !old_r ? old_r.error() : body_r.error());
+  if (!outer_r || !body_r) {
+    return std::unexpected(!outer_r ? outer_r.error() : body_r.error());
   }
   Pixels& outer = *outer_r;
-  Pixels& old = *old_r;
   Pixels& body = *body_r;
-  std::copy(backdrop.pixels.begin(), backdrop.pixels.end(), old.begin());
   geom::Rect meet = rect.intersect(backdrop.rect);
   std::size_t bw = backdrop.rect.width();
   for (std::int32_t y = meet.y0; y < meet.y1; ++y) {
-    for (std::int32_t x = meet.x0; x < meet.x1; ++x) {
-      outer[static_cast<std::size_t>(y - rect.y0) * w + static_cast<std::size_t>(x - rect.x0)] =
-          backdrop.pixels[static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
-                          static_cast<std::size_t>(x - backdrop.rect.x0)];
-    }
+    const Rgba* from = backdrop.pixels.data() +
+                       static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
+                       static_cast<std::size_t>(meet.x0 - backdrop.rect.x0);
+    std::copy(
+        from, from + meet.width(),
+        outer.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
+                                                    static_cast<std::size_t>(meet.x0 - rect.x0)));
   }
 
   // 3. Drop shadows, 4. outer glows.
@@ -586,7 +586,7 @@ raster::Result<> composite_with_effects_prepared(
     for (std::size_t bx = 0; bx < bw; ++bx) {
       auto x = static_cast<std::int32_t>(backdrop.rect.x0 + static_cast<std::int64_t>(bx));
       std::size_t bi = by * bw + bx;
-      const Rgba& was = old[bi];
+      const Rgba was = backdrop.pixels[bi];
       Rgba now = rect.contains(x, y) ? outer[static_cast<std::size_t>(y - rect.y0) * w +
                                              static_cast<std::size_t>(x - rect.x0)]
                                      : was;

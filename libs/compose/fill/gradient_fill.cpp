@@ -49,20 +49,19 @@ Ramp<4> rgb_ramp(const color::GradientStops& stops, std::vector<OpacityStop> opa
 
 Ramp<5> cmyk_ramp(const color::GradientStops& stops, std::vector<OpacityStop> opacity_stops,
                   std::vector<float> midpoints) {
-  return ramp_of<5>(stops, std::move(opacity_stops), std::move(midpoints),
-                    [](const color::Color& c) {
-                      color::Color inks = c.in_mode(color::ColorMode::Cmyk);
-                      return std::array<float, 5>{inks.c[0], inks.c[1], inks.c[2], inks.c[3],
-                                                  c.alpha};
-                    });
+  return ramp_of<5>(
+      stops, std::move(opacity_stops), std::move(midpoints), [](const color::Color& c) {
+        color::Color inks = c.in_mode(color::ColorMode::Cmyk);
+        return std::array<float, 5>{inks.c[0], inks.c[1], inks.c[2], inks.c[3], c.alpha};
+      });
 }
 
 template <std::size_t N>
 raster::Result<std::vector<std::array<float, N>>> render_ramp(const std::optional<Ramp<N>>& ramp,
-                                                             const FillGeometry& g,
-                                                             const geom::Rect& target,
-                                                             const geom::Rect& frame,
-                                                             std::optional<float> levels) {
+                                                              const FillGeometry& g,
+                                                              const geom::Rect& target,
+                                                              const geom::Rect& frame,
+                                                              std::optional<float> levels) {
   std::size_t w = target.width();
   std::size_t h = target.height();
   std::size_t n = 0;
@@ -80,8 +79,7 @@ raster::Result<std::vector<std::array<float, N>>> render_ramp(const std::optiona
       for (std::size_t c = 0; c < w; ++c) {
         std::int64_t x = target.x0 + static_cast<std::int64_t>(c);
         float t = effects::paint::gradient_t(g.style, g.reverse, frame, g.angle, g.scale,
-                                             g.offset_x, g.offset_y,
-                                             static_cast<float>(x) + 0.5f,
+                                             g.offset_x, g.offset_y, static_cast<float>(x) + 0.5f,
                                              static_cast<float>(y) + 0.5f);
         std::array<float, N>& p = px[static_cast<std::size_t>(r) * w + c];
         p = ramp->sample(t);

@@ -43,10 +43,10 @@ Ramp<5> cmyk_ramp(const color::GradientStops& stops, std::vector<OpacityStop> op
 // the alpha) are dithered and, given `levels`, put on that grid.
 template <std::size_t N>
 raster::Result<std::vector<std::array<float, N>>> render_ramp(const std::optional<Ramp<N>>& ramp,
-                                                             const FillGeometry& geometry,
-                                                             const geom::Rect& target,
-                                                             const geom::Rect& frame,
-                                                             std::optional<float> levels);
+                                                              const FillGeometry& geometry,
+                                                              const geom::Rect& target,
+                                                              const geom::Rect& frame,
+                                                              std::optional<float> levels);
 
 struct Handles {
   float start_x = 0, start_y = 0, end_x = 0, end_y = 0;

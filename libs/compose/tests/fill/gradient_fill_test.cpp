@@ -50,9 +50,9 @@ TEST(GradientFill, DitherStaysNearAndOnTheGrid) {
   FillGeometry g;
   g.angle = 0;
   g.dither = true;
-  std::optional<Ramp<4>> ramp =
-      rgb_ramp({{0.0f, Color::rgba(0.3f, 0.3f, 0.3f, 0.6f)}, {1.0f, Color::rgba(0.7f, 0.7f, 0.7f, 0.6f)}},
-               {}, {});
+  std::optional<Ramp<4>> ramp = rgb_ramp(
+      {{0.0f, Color::rgba(0.3f, 0.3f, 0.3f, 0.6f)}, {1.0f, Color::rgba(0.7f, 0.7f, 0.7f, 0.6f)}},
+      {}, {});
   Rect frame{0, 0, 64, 64};
   auto plain = render_ramp<4>(ramp, g, frame, frame, std::nullopt);
   auto grid = render_ramp<4>(ramp, g, frame, frame, 255.0f);
@@ -74,8 +74,8 @@ TEST(GradientFill, DitherStaysNearAndOnTheGrid) {
 }
 
 TEST(GradientFill, CmykRampKeepsAlphaFifth) {
-  Ramp<5> r = cmyk_ramp({{0.0f, Color{ostrel::color::ColorMode::Cmyk, {0.1f, 0.2f, 0.3f, 0.4f}, 0.5f}}},
-                        {}, {});
+  Ramp<5> r = cmyk_ramp(
+      {{0.0f, Color{ostrel::color::ColorMode::Cmyk, {0.1f, 0.2f, 0.3f, 0.4f}, 0.5f}}}, {}, {});
   auto v = r.sample(0.3f);
   EXPECT_EQ(v, (std::array<float, 5>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
 }
@@ -87,10 +87,8 @@ TEST(GradientHandles, RoundTrip) {
     float angle, scale, ox, oy;
   };
   const Case cases[] = {
-      {GradientStyle::Linear, 30, 1.5f, 0.1f, -0.2f},
-      {GradientStyle::Radial, -45, 0.5f, 0, 0.25f},
-      {GradientStyle::Angle, 120, 2, -0.3f, 0},
-      {GradientStyle::Reflected, 0, 1, 0, 0},
+      {GradientStyle::Linear, 30, 1.5f, 0.1f, -0.2f},  {GradientStyle::Radial, -45, 0.5f, 0, 0.25f},
+      {GradientStyle::Angle, 120, 2, -0.3f, 0},        {GradientStyle::Reflected, 0, 1, 0, 0},
       {GradientStyle::Diamond, 90, 0.75f, 0.2f, 0.2f},
   };
   for (const Case& c : cases) {
