@@ -18,8 +18,8 @@ namespace {
 namespace fx = ostrel::compose::effects;
 namespace fc = ostrel::compose::fx_cache;
 namespace de = ostrel::doc::effects;
-using ostrel::compose::adjust::Rgba;
 using ostrel::color::blend::BlendMode;
+using ostrel::compose::adjust::Rgba;
 using ostrel::geom::Rect;
 
 constexpr std::int32_t SIDE = 4096;
@@ -78,9 +78,9 @@ std::vector<Rgba>& backdrop() {
 }
 
 ostrel::doc::Layer layer_with(de::Effect effect) {
-  ostrel::doc::Layer l("fx", ostrel::doc::LayerContent{ostrel::raster::Surface(
-                                 {ostrel::color::ColorMode::Rgb,
-                                  ostrel::color::SampleType::U8, true})});
+  ostrel::doc::Layer l("fx",
+                       ostrel::doc::LayerContent{ostrel::raster::Surface(
+                           {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true})});
   l.effects.items.push_back(std::move(effect));
   return l;
 }
@@ -169,9 +169,8 @@ void with_effect(benchmark::State& state, const de::Effect& effect, bool warm) {
     bands([&](const Rect& band, std::span<const Rgba> src, std::span<Rgba> dst) {
       // The pass only reads the content.
       std::span<Rgba> own(const_cast<Rgba*>(src.data()), src.size());
-      (void)fx::composite::composite_with_effects_prepared(layer, {own, band}, {dst, band},
-                                                           **maps, RECT, patterns(), nullptr,
-                                                           SERVICES, 1.0f);
+      (void)fx::composite::composite_with_effects_prepared(
+          layer, {own, band}, {dst, band}, **maps, RECT, patterns(), nullptr, SERVICES, 1.0f);
     });
   }
   fc::purge_effect_cache();
@@ -212,8 +211,7 @@ void BM_StrokeWarm(benchmark::State& s) { with_effect(s, stroke3(), true); }
 void BM_BevelCold(benchmark::State& s) { with_effect(s, chisel(), false); }
 void BM_BevelWarm(benchmark::State& s) { with_effect(s, chisel(), true); }
 
-#define FX_BENCH(name) \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
+#define FX_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
 FX_BENCH(BM_Plain);
 FX_BENCH(BM_ShadowCold);
 FX_BENCH(BM_ShadowWarm);
