@@ -13,8 +13,8 @@ namespace de = ostrel::doc::effects;
 using ostrel::geom::Rect;
 
 doc::Layer pixel_layer() {
-  doc::Layer l = doc::Layer::raster("p", {ostrel::color::ColorMode::Rgb,
-                                          ostrel::color::SampleType::U8, true});
+  doc::Layer l =
+      doc::Layer::raster("p", {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true});
   auto* s = std::get_if<ostrel::raster::Surface>(&l.content.value);
   float red[4] = {1, 0, 0, 1};
   s->write_pixel(5, 5, red);
@@ -26,7 +26,7 @@ TEST(LayerIdentity, ChangesWithWhatTheMapsDependOn) {
   doc::Layer base = pixel_layer();
   fx_cache::Deps deps;
   std::uint64_t id = fx_cache::layer_identity(base, &deps);
-  EXPECT_EQ(deps.size(), 1u);  // the one content tile
+  EXPECT_EQ(deps.size(), 1u);                                          // the one content tile
   EXPECT_EQ(fx_cache::layer_identity(doc::Layer(base), nullptr), id);  // copies share tiles
 
   auto edited = [&](auto change) {
