@@ -608,4 +608,15 @@ raster::Result<> composite_with_effects_prepared(
   return {};
 }
 
+raster::Result<> composite_with_effects(const doc::Layer& layer, PixelRegion content,
+                                        PixelRegion backdrop, const FxMaps& maps,
+                                        const geom::Rect& frame,
+                                        std::span<const pattern::Pattern> patterns,
+                                        const ContentPart* part,
+                                        const paint::PaintServices& services, float gamma) {
+  pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  return composite_with_effects_prepared(layer, content, backdrop, maps, frame, prepared, part,
+                                         services, gamma);
+}
+
 }  // namespace ostrel::compose::effects::composite

@@ -356,6 +356,13 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
   return out;
 }
 
+raster::Result<FxMaps> build_maps(const doc::Layer& layer, const Map& shape, const geom::Rect& rect,
+                                  MapSources sources, std::span<const pattern::Pattern> patterns) {
+  pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  sources.patterns = &prepared;
+  return build_maps_prepared(layer, shape, rect, sources);
+}
+
 }  // namespace composite
 
 }  // namespace ostrel::compose::effects
