@@ -32,6 +32,13 @@ struct Scratch {
   Plane map;
   Pixels outer;
   Pixels body;
+  // Outside strokes.
+  Pixels base;
+  Pixels painted;
+  Pixels sum;
+  Plane acc;
+  Plane mask;
+  Plane cover;
 };
 
 // Sets larger than this many pixels are not kept once the pass is done.
@@ -200,25 +207,28 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     return {};
   }
   std::size_t n = pass.n;
-  auto base = try_vector<Rgba>(n);
-  auto acc = try_vector<float>(n, 0.0f);
-  auto sum = try_vector<Rgba>(n, Rgba{0, 0, 0, 0});
-  auto painted = try_vector<Rgba>(n);
-  auto mask = try_vector<float>(n, 0.0f);
-  auto c = try_vector<float>(n, 0.0f);
-  for (auto* e : {&base, &painted}) {
-    if (!*e) {
-      return std::unexpected(e->error());
+  Scratch& sc = *pass.scratch;
+  for (Pixels* px : {&sc.base, &sc.painted}) {
+    if (auto f = fit(*px, n); !f) {
+      return f;
     }
   }
-  for (auto* e : {&acc, &mask, &c}) {
-    if (!*e) {
-      return std::unexpected(e->error());
+  if (auto f = fit(sc.sum, n); !f) {
+    return f;
+  }
+  std::fill(sc.sum.begin(), sc.sum.end(), Rgba{0, 0, 0, 0});
+  for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover}) {
+    if (auto f = fit(*pl, n); !f) {
+      return f;
     }
+    std::fill(pl->begin(), pl->end(), 0.0f);
   }
-  if (!sum) {
-    return std::unexpected(sum.error());
-  }
+  Pixels* base = &sc.base;
+  Pixels* painted = &sc.painted;
+  Pixels* sum = &sc.sum;
+  Plane* acc = &sc.acc;
+  Plane* mask = &sc.mask;
+  Plane* c = &sc.cover;
   std::copy(outer.begin(), outer.end(), base->begin());
   std::size_t w = pass.rect.width();
   for (const de::StrokeFx* s : strokes) {
@@ -231,10 +241,11 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     if (d == nullptr) {
       continue;
     }
-    auto dcrop = pass.maps.crop_vec(*d, pass.rect);
-    if (!dcrop) {
-      return std::unexpected(dcrop.error());
+    Plane* dcrop = &sc.map;
+    if (auto f = fit(sc.map, n); !f) {
+      return f;
     }
+    pass.maps.crop_into(*d, pass.rect, sc.map);
     bool dissolve = s->common.blend == BlendMode::Dissolve;
     for (std::size_t i = 0; i < n; ++i) {
       float v = std::clamp(wo + 0.5f - (*dcrop)[i], 0.0f, 1.0f);
@@ -623,11 +634,13 @@ raster::Result<> composite_with_effects_prepared(
 
   // 17. Inside strokes.
   if (!strokes.empty() && maps.inside) {
-    auto d_in = maps.crop_vec(*maps.inside, rect);
-    if (!d_in) {
-      return std::unexpected(d_in.error());
+    // The map plane holds the distances; the interior mask is spent and holds the coverage.
+    if (auto fm = fit(scratch->map, n); !fm) {
+      return fm;
     }
-    Plane m(n, 0.0f);
+    maps.crop_into(*maps.inside, rect, scratch->map);
+    const Plane* d_in = &scratch->map;
+    Plane& m = scratch->interior;
     for (std::size_t k = strokes.size(); k-- > 0;) {
       const de::StrokeFx& s = *strokes[k];
       float wi = stroke_inner(s);
