@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "doc/effects/glow_stroke.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
 
@@ -43,7 +45,8 @@ struct Map {
   }
 
   // A map of the same size sampled bilinearly at (x - dx, y - dy); taps outside read `fill`.
-  raster::Result<Map> shifted(float dx, float dy, float fill) const;
+  // With `invert`, taps inside read 1 - v: the shift of the inverted map without making it.
+  raster::Result<Map> shifted(float dx, float dy, float fill, bool invert = false) const;
 
   // Every value v replaced by f(v), in place.
   template <class F>
@@ -90,10 +93,16 @@ struct FxMaps {
   raster::Result<std::vector<float>> crop_vec(const std::vector<float>& plane,
                                               const geom::Rect& rect) const;
   raster::Result<Map> crop(const std::vector<float>& plane, const geom::Rect& rect) const;
+  // The same into `out`, which holds rect's width x height values.
+  void crop_into(const std::vector<float>& plane, const geom::Rect& rect,
+                 std::span<float> out) const;
   // 4 x width x height x (1 + maps + present optional planes), saturating.
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.
   std::optional<geom::Rect> stroke_frame(float outer_width) const;
+  std::optional<geom::Rect> stroke_frame(const doc::effects::StrokeFx& stroke) const {
+    return stroke_frame(doc::effects::stroke_widths(stroke.position, stroke.size).outside);
+  }
   bool is_skipped(std::size_t effect_index) const;
 };
 
