@@ -137,17 +137,19 @@ void append_plain_quoted(std::string& out, std::string_view before, std::string_
                          std::string_view after) {
   const std::size_t at = out.size();
   const std::size_t size = before.size() + text.size() + after.size() + 2;
-  out.resize_and_overwrite(at + size, [&](char* d, std::size_t) {
-    char* p = d + at;
-    std::memcpy(p, before.data(), before.size());
-    p += before.size();
-    *p++ = '"';
-    if (!text.empty()) {
-      std::memcpy(p, text.data(), text.size());
+  // An empty view may have no data pointer, which memcpy must never see, even for no bytes.
+  auto put = [](char* p, std::string_view part) {
+    if (!part.empty()) {
+      std::memcpy(p, part.data(), part.size());
     }
-    p += text.size();
+    return p + part.size();
+  };
+  out.resize_and_overwrite(at + size, [&](char* d, std::size_t) {
+    char* p = put(d + at, before);
     *p++ = '"';
-    std::memcpy(p, after.data(), after.size());
+    p = put(p, text);
+    *p++ = '"';
+    put(p, after);
     return at + size;
   });
 }
