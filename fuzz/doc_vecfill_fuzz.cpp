@@ -1,7 +1,7 @@
-// Arbitrary text into the readers of adjustments, paths, vector masks, clipping paths, live shapes
-// and lookup sources: never a crash, a hang or an unbounded allocation; reading with packed number
-// arrays gives the same outcome as without; what reads back writes and reads again to the same
-// text when every number is finite.
+// Arbitrary text into the readers of adjustments, paths, vector masks, clipping paths, live shapes,
+// lookup sources, fills and shape strokes: never a crash, a hang or an unbounded allocation;
+// reading with packed number arrays gives the same outcome as without; what reads back writes and
+// reads again to the same text when every number is finite.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,10 @@
 #include "base/json/codec.hpp"
 #include "base/json/writer.hpp"
 #include "doc/adjust/adjustment.hpp"
+#include "doc/fill.hpp"
 #include "doc/vector/live_shape.hpp"
 #include "doc/vector/mask.hpp"
+#include "doc/vector/stroke.hpp"
 #include "format/finite.hpp"
 
 namespace {
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   using namespace ostrel::doc;
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0:
       exercise<adjust::Adjustment>(text);
       break;
@@ -72,8 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4:
       exercise<vector::LiveShape>(text);
       break;
-    default:
+    case 5:
       exercise<adjust::LutSource>(text);
+      break;
+    case 6:
+      exercise<Fill>(text);
+      break;
+    default:
+      exercise<vector::ShapeStroke>(text);
       break;
   }
   return 0;
