@@ -66,14 +66,12 @@ struct Fill {
 constexpr auto json_schema(std::type_identity<FillGradient>) {
   using namespace base::json;
   using T = FillGradient;
-  return struct_variant<T>("Fill::Gradient", field("stops", &T::stops), field("angle", &T::angle),
-                           field("scale", &T::scale), field("style", &T::style),
-                           field("reverse", &T::reverse),
-                           field("opacity_stops", &T::opacity_stops).or_default(),
-                           field("midpoints", &T::midpoints).or_default(),
-                           field("offset", &T::offset).or_default(),
-                           field("dither", &T::dither).or_default(),
-                           field("align", &T::align).or_default());
+  return struct_variant<T>(
+      "Fill::Gradient", field("stops", &T::stops), field("angle", &T::angle),
+      field("scale", &T::scale), field("style", &T::style), field("reverse", &T::reverse),
+      field("opacity_stops", &T::opacity_stops).or_default(),
+      field("midpoints", &T::midpoints).or_default(), field("offset", &T::offset).or_default(),
+      field("dither", &T::dither).or_default(), field("align", &T::align).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<FillPattern>) {

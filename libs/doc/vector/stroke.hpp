@@ -56,21 +56,20 @@ constexpr auto json_schema(std::type_identity<LineCap>) {
 constexpr auto json_schema(std::type_identity<LineJoin>) {
   using namespace base::json;
   return enumeration<LineJoin>(
-      "LineJoin", {{LineJoin::Miter, "Miter"}, {LineJoin::Round, "Round"}, {LineJoin::Bevel, "Bevel"}});
+      "LineJoin",
+      {{LineJoin::Miter, "Miter"}, {LineJoin::Round, "Round"}, {LineJoin::Bevel, "Bevel"}});
 }
 
 // Every key may be absent and then takes the default stroke's value.
 constexpr auto json_schema(std::type_identity<ShapeStroke>) {
   using namespace base::json;
   using T = ShapeStroke;
-  return record<T>("ShapeStroke", field("width", &T::width).or_default(),
-                   field("paint", &T::paint).or_default(),
-                   field("opacity", &T::opacity).or_default(),
-                   field("align", &T::align).or_default(), field("cap", &T::cap).or_default(),
-                   field("join", &T::join).or_default(),
-                   field("miter_limit", &T::miter_limit).or_default(),
-                   field("dashes", &T::dashes).or_default(),
-                   field("dash_offset", &T::dash_offset).or_default());
+  return record<T>(
+      "ShapeStroke", field("width", &T::width).or_default(), field("paint", &T::paint).or_default(),
+      field("opacity", &T::opacity).or_default(), field("align", &T::align).or_default(),
+      field("cap", &T::cap).or_default(), field("join", &T::join).or_default(),
+      field("miter_limit", &T::miter_limit).or_default(), field("dashes", &T::dashes).or_default(),
+      field("dash_offset", &T::dash_offset).or_default());
 }
 
 }  // namespace ostrel::doc::vector

@@ -62,8 +62,7 @@ TEST(VectorFill, ReadsDefaultsForAbsentKeys) {
   EXPECT_EQ(read_ok<Fill>(R"({"Pattern": {"name": "Stripes", "scale": 2}})"),
             (Fill{Fill::Pattern{"Stripes", 2.0f, "", 0.0f, true, {0.0f, 0.0f}}}));
   // The array form of a kind's content: the required fields, then defaults.
-  EXPECT_EQ(read_ok<Fill>(R"({"Pattern": ["Stripes", 2]})"),
-            (Fill{pattern_of("Stripes", 2.0f)}));
+  EXPECT_EQ(read_ok<Fill>(R"({"Pattern": ["Stripes", 2]})"), (Fill{pattern_of("Stripes", 2.0f)}));
   EXPECT_EQ(read_ok<Fill>(R"({"Pattern": ["S", 1, "id-1", 45, false, [3, 4]]})"),
             (Fill{Fill::Pattern{"S", 1.0f, "id-1", 45.0f, false, {3.0f, 4.0f}}}));
   EXPECT_EQ(read_ok<Fill>(std::string(R"({"Solid": )") + std::string(BLACK) + "}"),
@@ -131,7 +130,8 @@ TEST(VectorFill, InMode) {
   EXPECT_EQ(solid.in_mode(ColorMode::Rgb), solid);
   EXPECT_EQ(solid.in_mode(ColorMode::Indexed), solid);
 
-  Fill g = Fill::gradient({{0.0f, Color::rgb(1, 0, 0)}, {0.5f, Color::rgb(0, 1, 0)},
+  Fill g = Fill::gradient({{0.0f, Color::rgb(1, 0, 0)},
+                           {0.5f, Color::rgb(0, 1, 0)},
                            {1.0f, Color::rgba(1, 1, 1, 0.5f)}},
                           GradientStyle::Angle, true, 10.0f, 2.0f);
   std::get<Fill::Gradient>(g.value).opacity_stops = {{0.0f, 1.0f}, {1.0f, 0.0f}};

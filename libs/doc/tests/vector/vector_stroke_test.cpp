@@ -59,13 +59,31 @@ TEST(VectorStroke, Validate) {
       {with([](auto& s) { s.dash_offset = Inf; }), OFFSET},
       {with([](auto& s) { s.dashes = std::vector<float>(32, 1.0f); }), ""},
       {with([](auto& s) { s.dashes = std::vector<float>(33, 1.0f); }), PATTERN},
-      {with([](auto& s) { s.dashes = {4.0f, -1.0f}; }), PATTERN},
-      {with([](auto& s) { s.dashes = {4.0f, NaN}; }), PATTERN},
+      {with([](auto& s) {
+         s.dashes = {4.0f, -1.0f};
+       }),
+       PATTERN},
+      {with([](auto& s) {
+         s.dashes = {4.0f, NaN};
+       }),
+       PATTERN},
       {with([](auto& s) { s.dashes = {10000.5f}; }), PATTERN},
-      {with([](auto& s) { s.dashes = {-0.0f, 0.5f}; }), ""},
-      {with([](auto& s) { s.dashes = {0.0f, 0.0f}; }), TOTAL},
-      {with([](auto& s) { s.dashes = {0.004f, 0.004f, 0.004f}; }), ""},
-      {with([](auto& s) { s.dashes = {0.004f, 0.005f}; }), TOTAL},
+      {with([](auto& s) {
+         s.dashes = {-0.0f, 0.5f};
+       }),
+       ""},
+      {with([](auto& s) {
+         s.dashes = {0.0f, 0.0f};
+       }),
+       TOTAL},
+      {with([](auto& s) {
+         s.dashes = {0.004f, 0.004f, 0.004f};
+       }),
+       ""},
+      {with([](auto& s) {
+         s.dashes = {0.004f, 0.005f};
+       }),
+       TOTAL},
   };
   for (const auto& c : cases) {
     auto result = c.stroke.validate();
