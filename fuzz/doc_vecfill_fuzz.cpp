@@ -1,7 +1,8 @@
 // Arbitrary text into the readers of adjustments, paths, vector masks, clipping paths, live shapes,
 // lookup sources, fills and shape strokes: never a crash, a hang or an unbounded allocation;
 // reading with packed number arrays gives the same outcome as without; what reads back writes and
-// reads again to the same text when every number is finite.
+// reads again to the same text when every number is finite. A live shape that reads also builds
+// its outline, whatever its numbers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "base/json/writer.hpp"
 #include "doc/adjust/adjustment.hpp"
 #include "doc/fill.hpp"
+#include "doc/vector/live_outline.hpp"
 #include "doc/vector/live_shape.hpp"
 #include "doc/vector/mask.hpp"
 #include "doc/vector/stroke.hpp"
@@ -73,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 4:
       exercise<vector::LiveShape>(text);
+      if (auto shape = json::from_text<vector::LiveShape>(text)) {
+        auto outline = vector::live_shape_path(*shape);
+        if (outline.subpaths.size() != 1 || !outline.subpaths[0].closed) {
+          std::abort();
+        }
+      }
       break;
     case 5:
       exercise<adjust::LutSource>(text);

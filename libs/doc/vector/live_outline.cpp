@@ -50,7 +50,8 @@ class Outline {
 
  private:
   void push(const Knot& k, bool arc_end) {
-    if (arc_end && !knots_.empty() && arc_end_.back() && same_point(knots_.back().anchor, k.anchor)) {
+    if (arc_end && !knots_.empty() && arc_end_.back() &&
+        same_point(knots_.back().anchor, k.anchor)) {
       knots_.back().out_ctrl = k.out_ctrl;
       return;
     }

@@ -59,15 +59,16 @@ TEST(VectorLiveOutline, RectanglesNormaliseTheBoxAndScaleOverrunningRadii) {
   // 60 + 60 on a side of 100: every radius scaled by 100 / 120, so the top side is all arc and
   // its two arcs meet in one knot.
   const double h = 50 * K;
-  expect_knots(live_shape_path(Shape{Shape::Rect{{0, 0, 100, 100}, {60, 60, 0, 0}}}),
-               {Knot{{0, 50}, {0, 50}, {0, 50 - h}, true},
-                Knot{{50, 0}, {50 - h, 0}, {50 + h, 0}, true},
-                Knot{{100, 50}, {100, 50 - h}, {100, 50}, true}, corner(100, 100), corner(0, 100)});
+  expect_knots(
+      live_shape_path(Shape{Shape::Rect{{0, 0, 100, 100}, {60, 60, 0, 0}}}),
+      {Knot{{0, 50}, {0, 50}, {0, 50 - h}, true}, Knot{{50, 0}, {50 - h, 0}, {50 + h, 0}, true},
+       Knot{{100, 50}, {100, 50 - h}, {100, 50}, true}, corner(100, 100), corner(0, 100)});
 
   // One rounded corner keeps its radius where it fits.
-  expect_knots(live_shape_path(Shape{Shape::Rect{{10, 20, 100, 80}, {0, 0, 8, 0}}}),
-               {corner(10, 20), corner(110, 20), Knot{{110, 92}, {110, 92}, {110, 92 + 8 * K}, true},
-                Knot{{102, 100}, {102 + 8 * K, 100}, {102, 100}, true}, corner(10, 100)});
+  expect_knots(
+      live_shape_path(Shape{Shape::Rect{{10, 20, 100, 80}, {0, 0, 8, 0}}}),
+      {corner(10, 20), corner(110, 20), Knot{{110, 92}, {110, 92}, {110, 92 + 8 * K}, true},
+       Knot{{102, 100}, {102 + 8 * K, 100}, {102, 100}, true}, corner(10, 100)});
 }
 
 TEST(VectorLiveOutline, EllipseIsFourSmoothQuarterArcsFromTheTop) {
@@ -120,9 +121,9 @@ TEST(VectorLiveOutline, PolygonCornersStartAtTheTopAndRunClockwise) {
   // The first corner is exactly the top centre of the box.
   EXPECT_EQ(anchors(live_shape_path(Shape{Shape::Polygon{{3, 7, 10, 20}, 7, 1.0, 0}}))[0],
             (Point{8, 7}));
-  EXPECT_EQ(only_subpath(live_shape_path(Shape{Shape::Polygon{{0, 0, 1, 1}, 500, 1.0, 0}}))
-                .knots.size(),
-            100u);
+  EXPECT_EQ(
+      only_subpath(live_shape_path(Shape{Shape::Polygon{{0, 0, 1, 1}, 500, 1.0, 0}})).knots.size(),
+      100u);
 }
 
 TEST(VectorLiveOutline, PolygonCornersRoundWithinHalfOfEachEdge) {
