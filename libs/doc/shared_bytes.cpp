@@ -1,5 +1,7 @@
-// The one empty buffer every default-constructed handle shares.
+// The one empty buffer every default-constructed handle shares, and the refusal of oversize input.
 #include "doc/shared_bytes.hpp"
+
+#include <fmt/format.h>
 
 namespace ostrel::doc {
 
@@ -11,6 +13,11 @@ const std::shared_ptr<const std::vector<std::uint8_t>>& SharedBytes::none() {
 const std::shared_ptr<const std::string>& SharedText::none() {
   static const auto empty_buffer = std::make_shared<const std::string>();
   return empty_buffer;
+}
+
+base::json::Error SharedBytes::too_large(std::size_t count) {
+  return base::json::custom_error(
+      fmt::format("byte array of {} bytes is larger than the limit of {} bytes", count, MAX_READ));
 }
 
 }  // namespace ostrel::doc

@@ -33,6 +33,10 @@ class SharedBytes {
     return a.data_ == b.data_ || *a.data_ == *b.data_;
   }
 
+  // The most bytes the JSON reader takes for one buffer, and its refusal beyond that.
+  static constexpr std::size_t MAX_READ = std::size_t{256} << 20;
+  static base::json::Error too_large(std::size_t count);
+
  private:
   static const std::shared_ptr<const std::vector<std::uint8_t>>& none();
   std::shared_ptr<const std::vector<std::uint8_t>> data_;
@@ -78,6 +82,10 @@ struct ostrel::base::json::Codec<ostrel::doc::SharedBytes> {
   }
   template <class J>
   static Status read(const J& json, ostrel::doc::SharedBytes& out) {
+    // Checked before anything is allocated for the bytes.
+    if (json.is_array() && json.size() > ostrel::doc::SharedBytes::MAX_READ) {
+      return std::unexpected(ostrel::doc::SharedBytes::too_large(json.size()));
+    }
     std::vector<std::uint8_t> bytes;
     if (auto status = json::read(json, bytes); !status) {
       return status;

@@ -22,6 +22,7 @@
 #include "doc/adjust/lookup.hpp"
 #include "doc/adjust/payload.hpp"
 #include "doc/adjust/tone.hpp"
+#include "doc/shared_bytes.hpp"
 
 namespace ostrel::doc::adjust {
 
@@ -146,7 +147,7 @@ struct SelectiveColor {
 // A PSD adjustment block that is kept, not applied.
 struct Unsupported {
   std::string psd_key;
-  RawBytes raw;
+  SharedBytes raw;
   friend bool operator==(const Unsupported&, const Unsupported&) = default;
 };
 
@@ -174,121 +175,122 @@ std::uint32_t posterize_levels(const Posterize& posterize);
 // is missing or shorter.
 std::optional<std::span<const float>> lookup_table(const ColorLookup& lookup);
 
-// Record names read "struct variant Adjustment::<Kind>" in reading errors.
+// Each kind's fields stand inline under its name.
 constexpr auto json_schema(std::type_identity<BrightnessContrast>) {
   using namespace base::json;
   using T = BrightnessContrast;
-  return record<T>("variant Adjustment::BrightnessContrast", field("brightness", &T::brightness),
-                   field("contrast", &T::contrast), field("legacy", &T::legacy));
+  return struct_variant<T>("Adjustment::BrightnessContrast", field("brightness", &T::brightness),
+                           field("contrast", &T::contrast), field("legacy", &T::legacy));
 }
 
 constexpr auto json_schema(std::type_identity<Levels>) {
   using namespace base::json;
   using T = Levels;
-  return record<T>("variant Adjustment::Levels", field("master", &T::master),
-                   field("per_channel", &T::per_channel), field("space", &T::space).or_default(),
-                   field("black", &T::black).or_default());
+  return struct_variant<T>(
+      "Adjustment::Levels", field("master", &T::master), field("per_channel", &T::per_channel),
+      field("space", &T::space).or_default(), field("black", &T::black).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<Curves>) {
   using namespace base::json;
   using T = Curves;
-  return record<T>("variant Adjustment::Curves", field("master", &T::master),
-                   field("per_channel", &T::per_channel), field("space", &T::space).or_default(),
-                   field("black", &T::black).or_default(),
-                   field("pencil", &T::pencil).or_default());
+  return struct_variant<T>(
+      "Adjustment::Curves", field("master", &T::master), field("per_channel", &T::per_channel),
+      field("space", &T::space).or_default(), field("black", &T::black).or_default(),
+      field("pencil", &T::pencil).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<Exposure>) {
   using namespace base::json;
   using T = Exposure;
-  return record<T>("variant Adjustment::Exposure", field("exposure", &T::exposure),
-                   field("offset", &T::offset), field("gamma", &T::gamma));
+  return struct_variant<T>("Adjustment::Exposure", field("exposure", &T::exposure),
+                           field("offset", &T::offset), field("gamma", &T::gamma));
 }
 
 constexpr auto json_schema(std::type_identity<Vibrance>) {
   using namespace base::json;
   using T = Vibrance;
-  return record<T>("variant Adjustment::Vibrance", field("vibrance", &T::vibrance),
-                   field("saturation", &T::saturation));
+  return struct_variant<T>("Adjustment::Vibrance", field("vibrance", &T::vibrance),
+                           field("saturation", &T::saturation));
 }
 
 constexpr auto json_schema(std::type_identity<HueSaturation>) {
   using namespace base::json;
   using T = HueSaturation;
-  return record<T>("variant Adjustment::HueSaturation", field("hue", &T::hue),
-                   field("saturation", &T::saturation), field("lightness", &T::lightness),
-                   field("colorize", &T::colorize), field("ranges", &T::ranges).or_default());
+  return struct_variant<T>("Adjustment::HueSaturation", field("hue", &T::hue),
+                           field("saturation", &T::saturation), field("lightness", &T::lightness),
+                           field("colorize", &T::colorize),
+                           field("ranges", &T::ranges).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<ColorBalance>) {
   using namespace base::json;
   using T = ColorBalance;
-  return record<T>("variant Adjustment::ColorBalance", field("shadows", &T::shadows),
-                   field("midtones", &T::midtones), field("highlights", &T::highlights),
-                   field("preserve_luminosity", &T::preserve_luminosity));
+  return struct_variant<T>("Adjustment::ColorBalance", field("shadows", &T::shadows),
+                           field("midtones", &T::midtones), field("highlights", &T::highlights),
+                           field("preserve_luminosity", &T::preserve_luminosity));
 }
 
 constexpr auto json_schema(std::type_identity<BlackWhite>) {
   using namespace base::json;
   using T = BlackWhite;
-  return record<T>("variant Adjustment::BlackWhite", field("weights", &T::weights),
-                   field("tint", &T::tint));
+  return struct_variant<T>("Adjustment::BlackWhite", field("weights", &T::weights),
+                           field("tint", &T::tint));
 }
 
 constexpr auto json_schema(std::type_identity<PhotoFilter>) {
   using namespace base::json;
   using T = PhotoFilter;
-  return record<T>("variant Adjustment::PhotoFilter", field("color", &T::color),
-                   field("density", &T::density),
-                   field("preserve_luminosity", &T::preserve_luminosity));
+  return struct_variant<T>("Adjustment::PhotoFilter", field("color", &T::color),
+                           field("density", &T::density),
+                           field("preserve_luminosity", &T::preserve_luminosity));
 }
 
 constexpr auto json_schema(std::type_identity<ChannelMixer>) {
   using namespace base::json;
   using T = ChannelMixer;
-  return record<T>("variant Adjustment::ChannelMixer", field("matrix", &T::matrix),
-                   field("monochrome", &T::monochrome));
+  return struct_variant<T>("Adjustment::ChannelMixer", field("matrix", &T::matrix),
+                           field("monochrome", &T::monochrome));
 }
 
 constexpr auto json_schema(std::type_identity<ColorLookup>) {
   using namespace base::json;
   using T = ColorLookup;
-  return record<T>(
-      "variant Adjustment::ColorLookup", field("name", &T::name), field("lut", &T::lut),
+  return struct_variant<T>(
+      "Adjustment::ColorLookup", field("name", &T::name), field("lut", &T::lut),
       field("size", &T::size), field("tetrahedral", &T::tetrahedral).or_default(),
       field("dither", &T::dither).or_default(), field("source", &T::source).skip_if_empty());
 }
 
 constexpr auto json_schema(std::type_identity<Posterize>) {
   using namespace base::json;
-  return record<Posterize>("variant Adjustment::Posterize", field("levels", &Posterize::levels));
+  return struct_variant<Posterize>("Adjustment::Posterize", field("levels", &Posterize::levels));
 }
 
 constexpr auto json_schema(std::type_identity<Threshold>) {
   using namespace base::json;
-  return record<Threshold>("variant Adjustment::Threshold", field("level", &Threshold::level));
+  return struct_variant<Threshold>("Adjustment::Threshold", field("level", &Threshold::level));
 }
 
 constexpr auto json_schema(std::type_identity<GradientMap>) {
   using namespace base::json;
   using T = GradientMap;
-  return record<T>("variant Adjustment::GradientMap", field("stops", &T::stops),
-                   field("reverse", &T::reverse), field("dither", &T::dither).or_default());
+  return struct_variant<T>("Adjustment::GradientMap", field("stops", &T::stops),
+                           field("reverse", &T::reverse), field("dither", &T::dither).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<SelectiveColor>) {
   using namespace base::json;
   using T = SelectiveColor;
-  return record<T>("variant Adjustment::SelectiveColor", field("relative", &T::relative),
-                   field("adjustments", &T::adjustments));
+  return struct_variant<T>("Adjustment::SelectiveColor", field("relative", &T::relative),
+                           field("adjustments", &T::adjustments));
 }
 
 constexpr auto json_schema(std::type_identity<Unsupported>) {
   using namespace base::json;
   using T = Unsupported;
-  return record<T>("variant Adjustment::Unsupported", field("psd_key", &T::psd_key),
-                   field("raw", &T::raw));
+  return struct_variant<T>("Adjustment::Unsupported", field("psd_key", &T::psd_key),
+                           field("raw", &T::raw));
 }
 
 constexpr auto json_schema(std::type_identity<AdjustmentKind>) {

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "base/json/schema.hpp"
-#include "doc/adjust/payload.hpp"
+#include "doc/shared_bytes.hpp"
 
 namespace ostrel::doc::adjust {
 
@@ -25,7 +25,7 @@ constexpr auto json_schema(std::type_identity<LutFormat>) {
 // An embedded lookup file: its format and its bytes as read, shared between copies.
 struct LutSource {
   LutFormat format = LutFormat::Cube;
-  FileBytes bytes;
+  SharedBytes bytes;
   friend bool operator==(const LutSource&, const LutSource&) = default;
 };
 

@@ -1,6 +1,6 @@
-// Immutable numeric payloads shared by every copy of the record that holds them: the samples of a
-// colour lookup table, the bytes of an embedded lookup file and the raw bytes of a block kept from
-// a PSD file. A document edit copies records, never these buffers.
+// Immutable numeric payloads shared by every copy of the record that holds them, such as the
+// samples of a colour lookup table (byte payloads are `doc::SharedBytes`). A document edit copies
+// records, never these buffers.
 //
 // Their JSON form is an array of numbers. Reading checks the element count against the payload's
 // limit before anything is allocated, then fills the buffer once at its final size.
@@ -26,16 +26,6 @@ struct LutSamplesBound {
   static constexpr std::string_view what = "colour lookup table";
   static constexpr std::string_view unit = "samples";
 };
-struct FileBytesBound {
-  static constexpr std::size_t max = std::size_t{256} << 20;
-  static constexpr std::string_view what = "embedded lookup file";
-  static constexpr std::string_view unit = "bytes";
-};
-struct RawBytesBound {
-  static constexpr std::size_t max = std::size_t{256} << 20;
-  static constexpr std::string_view what = "raw data block";
-  static constexpr std::string_view unit = "bytes";
-};
 
 // "colour lookup table of 60000000 samples is larger than the limit of 50331648 samples"
 std::string payload_too_large(std::string_view what, std::string_view unit, std::size_t count,
@@ -57,7 +47,7 @@ class Shared {
   std::size_t size() const { return data_ ? data_->size() : 0; }
   bool empty() const { return size() == 0; }
   // Whether both hold the very same buffer (a copy of one record).
-  bool shares_with(const Shared& other) const { return data_ == other.data_; }
+  bool same_buffer(const Shared& other) const { return data_ == other.data_; }
 
   // Equal content. Integers: the same buffer is equal without a look; floats are compared by
   // value, so a NaN sample is never equal, not even to itself.
@@ -85,8 +75,6 @@ class Shared {
 };
 
 using LutSamples = Shared<float, LutSamplesBound>;
-using FileBytes = Shared<std::uint8_t, FileBytesBound>;
-using RawBytes = Shared<std::uint8_t, RawBytesBound>;
 
 }  // namespace ostrel::doc::adjust
 

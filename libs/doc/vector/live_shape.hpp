@@ -57,28 +57,28 @@ struct LiveShape {
 constexpr auto json_schema(std::type_identity<LiveShape::Rect>) {
   using namespace base::json;
   using T = LiveShape::Rect;
-  return record<T>("variant LiveShape::Rect", field("rect", &T::rect), field("radii", &T::radii));
+  return struct_variant<T>("LiveShape::Rect", field("rect", &T::rect), field("radii", &T::radii));
 }
 
 constexpr auto json_schema(std::type_identity<LiveShape::Ellipse>) {
   using namespace base::json;
   using T = LiveShape::Ellipse;
-  return record<T>("variant LiveShape::Ellipse", field("rect", &T::rect));
+  return struct_variant<T>("LiveShape::Ellipse", field("rect", &T::rect));
 }
 
 constexpr auto json_schema(std::type_identity<LiveShape::Polygon>) {
   using namespace base::json;
   using T = LiveShape::Polygon;
-  return record<T>("variant LiveShape::Polygon", field("rect", &T::rect), field("sides", &T::sides),
-                   field("star_ratio", &T::star_ratio),
-                   field("corner_radius", &T::corner_radius).or_default());
+  return struct_variant<T>("LiveShape::Polygon", field("rect", &T::rect), field("sides", &T::sides),
+                           field("star_ratio", &T::star_ratio),
+                           field("corner_radius", &T::corner_radius).or_default());
 }
 
 constexpr auto json_schema(std::type_identity<LiveShape::Line>) {
   using namespace base::json;
   using T = LiveShape::Line;
-  return record<T>("variant LiveShape::Line", field("from", &T::from), field("to", &T::to),
-                   field("weight", &T::weight));
+  return struct_variant<T>("LiveShape::Line", field("from", &T::from), field("to", &T::to),
+                           field("weight", &T::weight));
 }
 
 constexpr auto json_schema(std::type_identity<decltype(LiveShape::value)>) {

@@ -118,12 +118,15 @@ std::optional<Bounds> Path::control_bounds() const {
 }
 
 Path Path::transform(const geom::Affine& affine) const {
-  Path out = *this;
-  for (auto& s : out.subpaths) {
-    for (Knot& k : s.knots) {
-      k.anchor = affine.apply(k.anchor);
-      k.in_ctrl = affine.apply(k.in_ctrl);
-      k.out_ctrl = affine.apply(k.out_ctrl);
+  // Written once at its final size: each mapped knot goes straight into the new list.
+  Path out{{}, fill_rule, inverted};
+  out.subpaths.reserve(subpaths.size());
+  for (const auto& s : subpaths) {
+    Subpath& copy = out.subpaths.emplace_back(Subpath{s.closed, {}, s.op});
+    copy.knots.reserve(s.knots.size());
+    for (const Knot& k : s.knots) {
+      copy.knots.push_back(Knot{affine.apply(k.anchor), affine.apply(k.in_ctrl),
+                                affine.apply(k.out_ctrl), k.smooth});
     }
   }
   return out;

@@ -44,7 +44,7 @@ std::vector<Adjustment> one_of_each() {
   hue.ranges[4].saturation = 40;
   ColorLookup lookup{"Warm", LutSamples(std::vector<float>(24, 0.5f)),
                      2,      true,
-                     true,   LutSource{LutFormat::ThreeDl, FileBytes({1, 2, 255})}};
+                     true,   LutSource{LutFormat::ThreeDl, ostrel::doc::SharedBytes({1, 2, 255})}};
   ChannelMixer mixer{{{{1, 0, 0, 0.1f}, {0, 1, 0, 0}, {0, 0, 1, -0.2f}}}, true};
   SelectiveColor selective;
   selective.relative = true;
@@ -66,7 +66,7 @@ std::vector<Adjustment> one_of_each() {
       {Threshold{0.5f}},
       {GradientMap{{{0.0f, {0, 0, 0}}, {1.0f, {1, 0.5f, 0}}}, true, true}},
       {selective},
-      {Unsupported{"blwh", RawBytes({0, 7, 255})}},
+      {Unsupported{"blwh", ostrel::doc::SharedBytes({0, 7, 255})}},
   };
 }
 
@@ -103,14 +103,15 @@ TEST(AdjustAdjustment, WritesEveryKeyInOrder) {
             R"("dither":false}})");
   EXPECT_EQ(compact(Adjustment{BlackWhite{{1, 2, 3, 4, 5, 6}, std::nullopt}}),
             R"({"BlackWhite":{"weights":[1.0,2.0,3.0,4.0,5.0,6.0],"tint":null}})");
-  EXPECT_EQ(compact(Adjustment{Unsupported{"xyz ", RawBytes()}}),
+  EXPECT_EQ(compact(Adjustment{Unsupported{"xyz ", ostrel::doc::SharedBytes()}}),
             R"({"Unsupported":{"psd_key":"xyz ","raw":[]}})");
   EXPECT_EQ(compact(Adjustment{GradientMap{{{0.5f, {1, 0, 0}}}, false, false}}),
             R"({"GradientMap":{"stops":[[0.5,[1.0,0.0,0.0]]],"reverse":false,"dither":false}})");
-  EXPECT_EQ(compact(Adjustment{ColorLookup{"b", std::nullopt, 2, false, false,
-                                           LutSource{LutFormat::Look, FileBytes({9})}}}),
-            R"({"ColorLookup":{"name":"b","lut":null,"size":2,"tetrahedral":false,)"
-            R"("dither":false,"source":{"format":"look","bytes":[9]}}})");
+  EXPECT_EQ(
+      compact(Adjustment{ColorLookup{"b", std::nullopt, 2, false, false,
+                                     LutSource{LutFormat::Look, ostrel::doc::SharedBytes({9})}}}),
+      R"({"ColorLookup":{"name":"b","lut":null,"size":2,"tetrahedral":false,)"
+      R"("dither":false,"source":{"format":"look","bytes":[9]}}})");
 }
 
 TEST(AdjustAdjustment, ReadsDefaultsForAbsentKeys) {
@@ -158,7 +159,7 @@ TEST(AdjustAdjustment, ReadsDefaultsForAbsentKeys) {
 TEST(AdjustAdjustment, ReadErrors) {
   std::string l(IDENTITY_LEVELS);
   expect_errors<Adjustment>({
-      {R"("Levels")", "invalid type: unit variant, expected newtype variant"},
+      {R"("Levels")", "invalid type: unit variant, expected struct variant"},
       {R"("levels")",
        "unknown variant `levels`, expected one of `BrightnessContrast`, `Levels`, "
        "`Curves`, `Exposure`, `Vibrance`, `HueSaturation`, `ColorBalance`, "
@@ -168,8 +169,7 @@ TEST(AdjustAdjustment, ReadErrors) {
       {"{}", "invalid value: map, expected map with a single key"},
       {R"({"Levels":{},"Curves":{}})", "invalid value: map, expected map with a single key"},
       {"3", "invalid type: integer `3`, expected string or map"},
-      {R"({"Posterize":"4"})",
-       "invalid type: string \"4\", expected struct variant Adjustment::Posterize"},
+      {R"({"Posterize":"4"})", "invalid type: string \"4\", expected struct variant"},
       {R"({"Posterize":{"levels":2.0}})", "invalid type: floating point `2.0`, expected u32"},
       {R"({"Posterize":{"levels":-1}})", "invalid value: integer `-1`, expected u32"},
       {R"({"Posterize":[]})",
@@ -204,17 +204,17 @@ TEST(AdjustAdjustment, ReadErrors) {
 
 TEST(AdjustAdjustment, CopiesShareLargePayloads) {
   Adjustment a{ColorLookup{"a", LutSamples(std::vector<float>(81, 0.25f)), 3, false, false,
-                           LutSource{LutFormat::Cube, FileBytes({1, 2, 3})}}};
+                           LutSource{LutFormat::Cube, ostrel::doc::SharedBytes({1, 2, 3})}}};
   Adjustment b = a;
   const auto& la = std::get<ColorLookup>(a.value);
   const auto& lb = std::get<ColorLookup>(b.value);
-  EXPECT_TRUE(la.lut->shares_with(*lb.lut));
-  EXPECT_TRUE(la.source->bytes.shares_with(lb.source->bytes));
+  EXPECT_TRUE(la.lut->same_buffer(*lb.lut));
+  EXPECT_TRUE(la.source->bytes.same_buffer(lb.source->bytes));
   EXPECT_EQ(a, b);
   // Equal content in another buffer is equal; a NaN sample is never equal.
   EXPECT_EQ(LutSamples({1, 2}), LutSamples({1, 2}));
   EXPECT_NE(LutSamples({1, NaN}), LutSamples({1, NaN}));
-  EXPECT_NE(FileBytes({1, 2}), FileBytes({1, 2, 3}));
+  EXPECT_NE(ostrel::doc::SharedBytes({1, 2}), ostrel::doc::SharedBytes({1, 2, 3}));
 }
 
 TEST(AdjustAdjustment, FinitenessWalkNamesThePath) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doc/adjust/lookup.hpp"
+#include "doc/adjust/payload.hpp"
 #include "doc/tests/adjust/json_case.hpp"
 
 namespace {
@@ -33,11 +34,11 @@ TEST(AdjustLookup, Lut3dLen) {
 }
 
 TEST(AdjustLookup, SourceJsonForm) {
-  LutSource cube{LutFormat::Cube, FileBytes({1, 2, 3})};
+  LutSource cube{LutFormat::Cube, ostrel::doc::SharedBytes({1, 2, 3})};
   EXPECT_EQ(read_ok<LutSource>(R"(["cube", [1, 2, 3]])"), cube);
   EXPECT_EQ(compact(cube), R"({"format":"cube","bytes":[1,2,3]})");
   EXPECT_EQ(read_ok<LutSource>(R"({"bytes": [], "format": "3dl", "note": 1})"),
-            (LutSource{LutFormat::ThreeDl, FileBytes()}));
+            (LutSource{LutFormat::ThreeDl, ostrel::doc::SharedBytes()}));
   EXPECT_EQ(read_ok<LutFormat>(R"("look")"), LutFormat::Look);
 
   expect_errors<LutFormat>({
@@ -59,7 +60,7 @@ TEST(AdjustLookup, SourceJsonForm) {
   for (int i = 0; i < 256; ++i) {
     all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
   }
-  LutSource every{LutFormat::Look, FileBytes(all)};
+  LutSource every{LutFormat::Look, ostrel::doc::SharedBytes(all)};
   EXPECT_EQ(read_ok<LutSource>(compact(every)), every);
 }
 
@@ -78,6 +79,8 @@ TEST(AdjustLookup, PayloadsBeyondTheirLimitAreRefusedBeforeReading) {
       {R"([1,2,3,4,"x"])", "test block of 5 bytes is larger than the limit of 4 bytes"},
   });
   EXPECT_EQ(LutSamplesBound::max, 50331648u);
+  EXPECT_EQ(ostrel::doc::SharedBytes::too_large(268435457).message,
+            "byte array of 268435457 bytes is larger than the limit of 268435456 bytes");
 }
 
 }  // namespace
