@@ -60,12 +60,10 @@ struct Buffer {
 
   // Row y (document coordinate) of the buffer.
   std::span<Rgba> row(std::int32_t y) {
-    return {pixels.data() + static_cast<std::size_t>(std::int64_t{y} - rect.y0) * width(),
-            width()};
+    return {pixels.data() + static_cast<std::size_t>(std::int64_t{y} - rect.y0) * width(), width()};
   }
   std::span<const Rgba> row(std::int32_t y) const {
-    return {pixels.data() + static_cast<std::size_t>(std::int64_t{y} - rect.y0) * width(),
-            width()};
+    return {pixels.data() + static_cast<std::size_t>(std::int64_t{y} - rect.y0) * width(), width()};
   }
 
   // Each pixel flattened over an opaque colour: a * c + (1 - a) * bg per colour, alpha 1.

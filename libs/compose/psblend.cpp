@@ -97,8 +97,8 @@ Rgba over_gamma(BlendMode mode, const Rgba& b, const Rgba& s, float as, float ga
     return {0.0f, 0.0f, 0.0f, 0.0f};
   }
   Rgb blended = psblend::blend_rgb(mode, rgb_of(b), rgb_of(s));
-  Rgb c = gamma_mix(rgb_of(b), wb / ao, rgb_of(s), as * (1.0f - ab) / ao, blended, as * ab / ao,
-                    gamma);
+  Rgb c =
+      gamma_mix(rgb_of(b), wb / ao, rgb_of(s), as * (1.0f - ab) / ao, blended, as * ab / ao, gamma);
   return {c[0], c[1], c[2], ao};
 }
 
@@ -238,11 +238,11 @@ void composite_normal_rgb_span(std::span<Rgba> dst, std::span<const Rgba> src, f
         dst[k] = {0.0f, 0.0f, 0.0f, 0.0f};
         continue;
       }
-      __m128 mixed = _mm_div_ps(_mm_add_ps(_mm_mul_ps(b, _mm_set1_ps(wb)),
-                                           _mm_mul_ps(s, _mm_set1_ps(as))),
-                                _mm_set1_ps(ao));
-      __m128 out = _mm_or_ps(_mm_andnot_ps(alpha_lane, mixed),
-                             _mm_and_ps(alpha_lane, _mm_set1_ps(ao)));
+      __m128 mixed =
+          _mm_div_ps(_mm_add_ps(_mm_mul_ps(b, _mm_set1_ps(wb)), _mm_mul_ps(s, _mm_set1_ps(as))),
+                     _mm_set1_ps(ao));
+      __m128 out =
+          _mm_or_ps(_mm_andnot_ps(alpha_lane, mixed), _mm_and_ps(alpha_lane, _mm_set1_ps(ao)));
       _mm_storeu_ps(dst[k].data(), out);
     }
   }

@@ -50,7 +50,8 @@ void blend_span_g(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x
       if (!(s[3] > 0.0f)) {
         continue;
       }
-      auto xi = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(i));
+      auto xi =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(i));
       float a = dissolve_noise(xi, y) < opacity * s[3] ? 1.0f : 0.0f;
       dst[i] = psblend::composite(BlendMode::Normal, dst[i], {s[0], s[1], s[2], a}, 1.0f);
     }
@@ -59,8 +60,8 @@ void blend_span_g(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x
   psblend::composite_span(mode, dst, src, opacity, gamma);
 }
 
-void blend_span_fill(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x,
-                     std::int32_t y, BlendMode mode, float opacity, float fill, float gamma) {
+void blend_span_fill(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x, std::int32_t y,
+                     BlendMode mode, float opacity, float fill, float gamma) {
   if (fill >= 1.0f || !psblend::fill_is_special(mode)) {
     blend_span_g(dst, src, x, y, mode, opacity * fill, gamma);
     return;
@@ -73,8 +74,10 @@ void blend_into(Buffer& dst, const Buffer& src, BlendMode mode, float opacity) {
 }
 
 void blend_into_g(Buffer& dst, const Buffer& src, BlendMode mode, float opacity, float gamma) {
-  for_rows(dst, src, [&](std::span<Rgba> d, std::span<const Rgba> s, std::int32_t x,
-                         std::int32_t y) { blend_span_g(d, s, x, y, mode, opacity, gamma); });
+  for_rows(dst, src,
+           [&](std::span<Rgba> d, std::span<const Rgba> s, std::int32_t x, std::int32_t y) {
+             blend_span_g(d, s, x, y, mode, opacity, gamma);
+           });
 }
 
 void blend_into_fill(Buffer& dst, const Buffer& src, BlendMode mode, float opacity, float fill,

@@ -30,8 +30,8 @@ void quantize(Buffer& buffer, float quantum);
 void blend_span_g(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x, std::int32_t y,
                   BlendMode mode, float opacity, float gamma);
 // The span blend with fill opacity.
-void blend_span_fill(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x,
-                     std::int32_t y, BlendMode mode, float opacity, float fill, float gamma);
+void blend_span_fill(std::span<Rgba> dst, std::span<const Rgba> src, std::int32_t x, std::int32_t y,
+                     BlendMode mode, float opacity, float fill, float gamma);
 
 // Calls op(dst row, src row, x0, y) for each pair of rows, up to the shorter buffer.
 template <class Op>

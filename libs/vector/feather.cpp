@@ -39,7 +39,9 @@ Params params_for(float sigma) {
   double v = s * s / 3.0;
   double r0 = std::floor((std::sqrt(12.0 * v + 1.0) - 1.0) / 2.0);
   auto r = static_cast<std::size_t>(std::max(r0, 0.0));
-  auto box = [](std::size_t k) { return static_cast<double>(k) * static_cast<double>(k + 1) / 3.0; };
+  auto box = [](std::size_t k) {
+    return static_cast<double>(k) * static_cast<double>(k + 1) / 3.0;
+  };
   while (r > 0 && box(r) > v) {
     --r;
   }

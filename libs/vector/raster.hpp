@@ -89,8 +89,7 @@ class Rasterizer {
 
  private:
   void render_rows(const geom::Rect& rect, std::span<float> out, RowState& state) const;
-  void band(double x0, std::int32_t width, RowState& state, int depth, double c0,
-            double c1) const;
+  void band(double x0, std::int32_t width, RowState& state, int depth, double c0, double c1) const;
   bool composite_inside(const RowState& state) const;
 
   std::optional<std::array<double, 4>> bounds_;

@@ -30,20 +30,40 @@ TEST(Psblend, OverOperator) {
   };
   const Case cases[] = {
       // as = 0.4 over nothing: the source colour with alpha 0.4.
-      {"normal over transparent", M::Normal, {0.2f, 0.4f, 0.6f, 0}, {0.5f, 0.25f, 1, 0.8f},
-       0.5f, {0.5f, 0.25f, 1, 0.4f}},
+      {"normal over transparent",
+       M::Normal,
+       {0.2f, 0.4f, 0.6f, 0},
+       {0.5f, 0.25f, 1, 0.8f},
+       0.5f,
+       {0.5f, 0.25f, 1, 0.4f}},
       // wb = 0.75, ao = 1.
-      {"normal quarter over opaque", M::Normal, {1, 0, 0, 1}, {0, 0, 1, 1}, 0.25f,
+      {"normal quarter over opaque",
+       M::Normal,
+       {1, 0, 0, 1},
+       {0, 0, 1, 1},
+       0.25f,
        {0.75f, 0, 0.25f, 1}},
-      {"multiply opaque", M::Multiply, {0.5f, 0.5f, 0.5f, 1}, {0.5f, 1, 0, 1}, 1,
+      {"multiply opaque",
+       M::Multiply,
+       {0.5f, 0.5f, 0.5f, 1},
+       {0.5f, 1, 0, 1},
+       1,
        {0.25f, 0.5f, 0, 1}},
       // wb = 0, ao = 1: 0.5 x (1 - 0.5) + 0.75 x 0.5.
-      {"screen over half backdrop", M::Screen, {0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 1},
-       1, {0.625f, 0.625f, 0.625f, 1}},
+      {"screen over half backdrop",
+       M::Screen,
+       {0.5f, 0.5f, 0.5f, 0.5f},
+       {0.5f, 0.5f, 0.5f, 1},
+       1,
+       {0.625f, 0.625f, 0.625f, 1}},
       // as = 0.5 over ab = 0.5: wb = 0.25, ao = 0.75;
       // (0.8 x 0.25 + 0.4 x 0.5 x 0.5 + 0.32 x 0.5 x 0.5) / 0.75 = 0.5067.
-      {"multiply half over half", M::Multiply, {0.8f, 0.8f, 0.8f, 0.5f},
-       {0.4f, 0.4f, 0.4f, 1}, 0.5f, {0.38f / 0.75f, 0.38f / 0.75f, 0.38f / 0.75f, 0.75f}},
+      {"multiply half over half",
+       M::Multiply,
+       {0.8f, 0.8f, 0.8f, 0.5f},
+       {0.4f, 0.4f, 0.4f, 1},
+       0.5f,
+       {0.38f / 0.75f, 0.38f / 0.75f, 0.38f / 0.75f, 0.75f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,8 +88,7 @@ TEST(Psblend, OwnThresholds) {
   EXPECT_EQ(blend_rgb(M::ColorDodge, {0.00005f, 0, 0.5f}, {1, 0.9f, 0}), (Rgb{0, 0, 0.5f}));
   // Vivid Light without a threshold on cb: 1 - min(0.99995 / (2 x 0.25), 1) = 0.
   EXPECT_EQ(blend_rgb(M::VividLight, {0.00005f, 0.5f, 0.5f}, {0.25f, 0.75f, 1})[0], 0.0f);
-  EXPECT_EQ(blend_rgb(M::VividLight, {0.5f, 0.5f, 0.5f}, {0.25f, 0.75f, 1}),
-            (Rgb{0, 1, 1}));
+  EXPECT_EQ(blend_rgb(M::VividLight, {0.5f, 0.5f, 0.5f}, {0.25f, 0.75f, 1}), (Rgb{0, 1, 1}));
   for (float cb : {0.0f, 0.2f, 0.5f, 0.51f, 1.0f}) {
     for (float cs : {0.0f, 0.3f, 0.5f, 0.7f, 1.0f}) {
       float v = blend_rgb(M::HardMix, {cb, cb, cb}, {cs, cs, cs})[0];
@@ -103,20 +122,20 @@ TEST(Psblend, FillFoldsIntoTheBlend) {
 TEST(Psblend, SpecialFillComposite) {
   // Over an opaque backdrop fill 0 gives the backdrop with alpha 1; over a transparent one,
   // transparent black (the fill scales the coverage there).
-  expect_near(composite_fill(M::ColorDodge, {0.3f, 0.6f, 0.8f, 1}, {0.9f, 0.1f, 0.4f, 1}, 1.0f,
-                             0.0f, 1.0f),
-              {0.3f, 0.6f, 0.8f, 1});
-  EXPECT_EQ(composite_fill(M::ColorDodge, {0.3f, 0.6f, 0.8f, 0}, {0.9f, 0.1f, 0.4f, 1}, 1.0f,
-                           0.0f, 1.0f),
-            (Rgba{0, 0, 0, 0}));
+  expect_near(
+      composite_fill(M::ColorDodge, {0.3f, 0.6f, 0.8f, 1}, {0.9f, 0.1f, 0.4f, 1}, 1.0f, 0.0f, 1.0f),
+      {0.3f, 0.6f, 0.8f, 1});
+  EXPECT_EQ(
+      composite_fill(M::ColorDodge, {0.3f, 0.6f, 0.8f, 0}, {0.9f, 0.1f, 0.4f, 1}, 1.0f, 0.0f, 1.0f),
+      (Rgba{0, 0, 0, 0}));
   // Fill 0.5 over transparent: alpha 0.5 x opacity x source alpha, the source colour.
-  expect_near(composite_fill(M::ColorDodge, {0, 0, 0, 0}, {0.9f, 0.1f, 0.4f, 0.8f}, 0.5f, 0.5f,
-                             1.0f),
-              {0.9f, 0.1f, 0.4f, 0.2f});
+  expect_near(
+      composite_fill(M::ColorDodge, {0, 0, 0, 0}, {0.9f, 0.1f, 0.4f, 0.8f}, 0.5f, 0.5f, 1.0f),
+      {0.9f, 0.1f, 0.4f, 0.2f});
   // Multiply is not special: fill 0.5 acts as opacity.
-  EXPECT_EQ(composite_fill(M::Multiply, {0.8f, 0.8f, 0.8f, 1}, {0.4f, 0.5f, 0.6f, 1}, 1.0f, 0.5f,
-                           1.0f),
-            composite(M::Multiply, {0.8f, 0.8f, 0.8f, 1}, {0.4f, 0.5f, 0.6f, 1}, 0.5f));
+  EXPECT_EQ(
+      composite_fill(M::Multiply, {0.8f, 0.8f, 0.8f, 1}, {0.4f, 0.5f, 0.6f, 1}, 1.0f, 0.5f, 1.0f),
+      composite(M::Multiply, {0.8f, 0.8f, 0.8f, 1}, {0.4f, 0.5f, 0.6f, 1}, 0.5f));
 }
 
 TEST(Psblend, FloatCeiling) {

@@ -56,8 +56,8 @@ TEST(Spans, FillRouting) {
   // Color Dodge is: the special composite.
   Buffer c = base;
   blend_into_fill(c, src, M::ColorDodge, 0.8f, 0.5f, 1.0f);
-  EXPECT_EQ(c.pixels[0], psblend::composite_fill(M::ColorDodge, base.pixels[0], src.pixels[0],
-                                                 0.8f, 0.5f, 1.0f));
+  EXPECT_EQ(c.pixels[0], psblend::composite_fill(M::ColorDodge, base.pixels[0], src.pixels[0], 0.8f,
+                                                 0.5f, 1.0f));
   EXPECT_NE(c.pixels[0], base.pixels[0]);
 }
 
@@ -112,9 +112,9 @@ TEST(Bands, BandRows) {
     std::int32_t rows;
     std::uint32_t want;
   };
-  const Case cases[] = {{0, 0, 8388608},     {1, 0, 8388608}, {4000, 0, 2304},
-                        {100000, 0, 256},    {4000, 1, 256},  {4000, 257, 512},
-                        {4000, -5, 2304},    {4000, 300, 512}, {4000, 20000000, 16777216}};
+  const Case cases[] = {{0, 0, 8388608},  {1, 0, 8388608},  {4000, 0, 2304},
+                        {100000, 0, 256}, {4000, 1, 256},   {4000, 257, 512},
+                        {4000, -5, 2304}, {4000, 300, 512}, {4000, 20000000, 16777216}};
   for (const auto& c : cases) {
     EXPECT_EQ(render::band_rows_for(c.width, c.rows), c.want) << c.width << " " << c.rows;
   }

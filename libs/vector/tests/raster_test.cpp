@@ -60,7 +60,8 @@ TEST(Rasterizer, SquareAreas) {
   EXPECT_EQ(half.pixel_bounds(), (Rect{0, 0, 3, 3}));
   // Inverted: the complement.
   Rasterizer inv(true);
-  inv.add_component(std::vector<Polygon>{square(0.5, 0.5, 1.5, 1.5)}, PathOp::Combine, FillRule::NonZero);
+  inv.add_component(std::vector<Polygon>{square(0.5, 0.5, 1.5, 1.5)}, PathOp::Combine,
+                    FillRule::NonZero);
   auto iv = inv.render(q);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 3; ++x) {
@@ -117,7 +118,8 @@ TEST(Rasterizer, FillRulesAndOperations) {
 TEST(Rasterizer, SubtractedHoleHasAntialiasedEdges) {
   Rasterizer ras;
   ras.push_component(std::vector<Polygon>{square(0, 0, 4, 4)}, PathOp::Combine, FillRule::NonZero);
-  ras.push_component(std::vector<Polygon>{square(1.5, 1, 3, 3)}, PathOp::Subtract, FillRule::NonZero);
+  ras.push_component(std::vector<Polygon>{square(1.5, 1, 3, 3)}, PathOp::Subtract,
+                     FillRule::NonZero);
   ras.sort_edges();
   Rect r{0, 0, 4, 4};
   auto v = ras.render(r);
