@@ -68,8 +68,7 @@ void store(const TileRef& tile, std::span<const std::uint8_t> d, const Local& lo
     std::erase_if(s.entries, [](const auto& kv) { return kv.second.tile.expired(); });
     s.threshold = std::max(2 * s.entries.size(), SHARD_THRESHOLD);
   }
-  s.entries.insert_or_assign(tile.identity(),
-                             Entry{tile.downgrade(), {d.begin(), d.end()}, local});
+  s.entries.insert_or_assign(tile.identity(), Entry{tile.downgrade(), {d.begin(), d.end()}, local});
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ Inks blended_light(BlendMode mode, const Ink& d, const Ink& s, float fill, bool 
   psblend::Rgb sc{1.0f - s[0], 1.0f - s[1], 1.0f - s[2]};
   float dk = 1.0f - d[3];
   float sk = 1.0f - s[3];
-  psblend::Rgb c = with_fill ? psblend::blend_rgb_fill(mode, dc, sc, fill)
-                             : psblend::blend_rgb(mode, dc, sc);
+  psblend::Rgb c =
+      with_fill ? psblend::blend_rgb_fill(mode, dc, sc, fill) : psblend::blend_rgb(mode, dc, sc);
   psblend::Rgb k = with_fill ? psblend::blend_rgb_fill(mode, {dk, dk, dk}, {sk, sk, sk}, fill)
                              : psblend::blend_rgb(mode, {dk, dk, dk}, {sk, sk, sk});
   return {c[0], c[1], c[2], k[0]};
@@ -146,13 +146,14 @@ bool dissolves(const CmykBuffer& buffer, std::size_t i, float t) {
   return composite::dissolve_noise(x, y) < t;
 }
 
-void blend_into_fill(CmykBuffer& buffer, std::span<const Ink> source, BlendMode mode,
-                     float opacity, float fill, float gamma) {
+void blend_into_fill(CmykBuffer& buffer, std::span<const Ink> source, BlendMode mode, float opacity,
+                     float fill, float gamma) {
   const std::size_t n = std::min(buffer.pixels.size(), source.size());
   if (fill < 1.0f && psblend::fill_is_special(mode)) {
     for (std::size_t i = 0; i < n; ++i) {
       if (source[i][4] > 0.0f) {
-        buffer.pixels[i] = composite_ink_fill(mode, buffer.pixels[i], source[i], opacity, fill, gamma);
+        buffer.pixels[i] =
+            composite_ink_fill(mode, buffer.pixels[i], source[i], opacity, fill, gamma);
       }
     }
     return;

@@ -29,8 +29,8 @@ Ink composite_ink_fill(BlendMode mode, const Ink& backdrop, const Ink& source, f
 
 // Composites a layer's pixels (paired by index with the buffer's) with its mode, opacity and fill
 // opacity; Dissolve replaces whole pixels by the opaque source inks at fixed positions.
-void blend_into_fill(CmykBuffer& buffer, std::span<const Ink> source, BlendMode mode,
-                     float opacity, float fill, float gamma);
+void blend_into_fill(CmykBuffer& buffer, std::span<const Ink> source, BlendMode mode, float opacity,
+                     float fill, float gamma);
 
 // The dissolve test of pixel index i of a buffer: its document position's noise below `t`.
 bool dissolves(const CmykBuffer& buffer, std::size_t i, float t);

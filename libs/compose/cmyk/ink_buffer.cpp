@@ -32,9 +32,9 @@ void place(CmykBuffer& dst, const CmykBuffer& tile) {
   const std::size_t rows = tile.pixels.size() / t;
   const auto total = static_cast<std::int64_t>(dst.pixels.size());
   for (std::size_t r = 0; r < rows; ++r) {
-    std::int64_t start = w * (std::int64_t{tile.rect.y0} + static_cast<std::int64_t>(r) -
-                              dst.rect.y0) +
-                         (std::int64_t{tile.rect.x0} - dst.rect.x0);
+    std::int64_t start =
+        w * (std::int64_t{tile.rect.y0} + static_cast<std::int64_t>(r) - dst.rect.y0) +
+        (std::int64_t{tile.rect.x0} - dst.rect.x0);
     if (start < 0 || start + static_cast<std::int64_t>(t) > total) {
       continue;
     }

@@ -109,12 +109,10 @@ TEST(InkBuffer, RenderWithTiles) {
     }
     return t;
   });
-  std::sort(seen.begin(), seen.end(), [](const Rect& a, const Rect& b) {
-    return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0;
-  });
-  const std::vector<Rect> want = {{10, 20, 266, 276},   {266, 20, 522, 276},
-                                  {522, 20, 610, 276},  {10, 276, 266, 320},
-                                  {266, 276, 522, 320}, {522, 276, 610, 320}};
+  std::sort(seen.begin(), seen.end(),
+            [](const Rect& a, const Rect& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  const std::vector<Rect> want = {{10, 20, 266, 276},  {266, 20, 522, 276},  {522, 20, 610, 276},
+                                  {10, 276, 266, 320}, {266, 276, 522, 320}, {522, 276, 610, 320}};
   EXPECT_EQ(seen, want);
   // Pixel (600, 300) comes from the tile at (522, 276).
   EXPECT_EQ(out.pixels[(300 - 20) * 600 + (600 - 10)], (Ink{522, 276, 0, 0, 1}));

@@ -34,7 +34,10 @@ TEST(FillLayout, Snapping) {
       // Diagonal of a square: ends (100, 0) and (0, 100).
       {"diagonal", GradientStyle::Linear, {0, 0, 100, 100}, {45, 1, 0, 0}, {45, 1, 0, 0}},
       // Reflected: the start stays at the centre 50.3, the end snaps to 100; span 2 x 49.7.
-      {"reflected", GradientStyle::Reflected, {0, 0, 100, 50}, {0, 1, 0.003f, 0},
+      {"reflected",
+       GradientStyle::Reflected,
+       {0, 0, 100, 50},
+       {0, 1, 0.003f, 0},
        {0, 0.994f, 0.003f, 0}},
   };
   for (const auto& c : cases) {
