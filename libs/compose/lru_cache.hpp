@@ -4,9 +4,10 @@
 // The mutex is held only to look a key up and to store a result, never while a value is built.
 // A missing value is built in a one-time cell: the first thread asking for a key builds it, later
 // threads asking for the same key meanwhile wait for that cell, and different keys build in
-// parallel; a build never waits on work from outside itself. A value larger than the whole budget is handed out but not kept, and evicts nothing:
-// admitting one large value never empties the cache. A purge empties the cache and raises its
-// generation, so that builds in flight finish for their waiters but are not stored.
+// parallel; a build never waits on work from outside itself. A value larger than the whole budget
+// is handed out but not kept, and evicts nothing: admitting one large value never empties the
+// cache. A purge empties the cache and raises its generation, so that builds in flight finish for
+// their waiters but are not stored.
 #pragma once
 
 #include <cstdint>

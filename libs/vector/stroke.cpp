@@ -46,7 +46,9 @@ void emit(std::vector<Polygon>& out, Polygon polygon) {
 class Outliner {
  public:
   Outliner(const StrokeStyle& style, double tolerance, std::vector<Polygon>& out)
-      : style_(style), h_(style.width / 2.0), miter_(std::min(style.miter_limit, 500.0)),
+      : style_(style),
+        h_(style.width / 2.0),
+        miter_(std::min(style.miter_limit, 500.0)),
         out_(out) {
     if (tolerance >= h_) {
       step_ = PI / 2.0;
@@ -187,7 +189,9 @@ void Outliner::stroke(const Polyline& line) {
       std::uint32_t count = circle_count();
       emit(out_, circle(c, round_radius(2.0 * PI / count), count));
     } else if (style_.cap == Cap::Square) {
-      emit(out_, {{c[0] - h_, c[1] - h_}, {c[0] + h_, c[1] - h_}, {c[0] + h_, c[1] + h_},
+      emit(out_, {{c[0] - h_, c[1] - h_},
+                  {c[0] + h_, c[1] - h_},
+                  {c[0] + h_, c[1] + h_},
                   {c[0] - h_, c[1] + h_}});
     }
     return;
@@ -467,18 +471,18 @@ std::vector<Polygon> stroke_polygons(std::span<const Polyline> polylines, const 
         corners = add_sat(corners, k);
       }
     }
-    std::uint64_t estimate =
-        add_sat(add_sat(base, mul_sat(ends, n)), mul_sat(corners, n / 2 + 3));
+    std::uint64_t estimate = add_sat(add_sat(base, mul_sat(ends, n)), mul_sat(corners, n / 2 + 3));
     if (estimate > ROUND_POINT_BUDGET) {
       std::uint64_t avail = base < ROUND_POINT_BUDGET ? ROUND_POINT_BUDGET - base : 0;
       std::uint64_t reserve = mul_sat(3, corners);
       avail = reserve == std::numeric_limits<std::uint64_t>::max() || reserve > avail
                   ? 0
                   : avail - reserve;
-      double k = std::floor(static_cast<double>(avail) /
-                            std::max(1.0, static_cast<double>(corners) / 2.0 +
-                                              static_cast<double>(ends)));
-      outliner.set_segment_cap(k < 4.0 ? 4 : std::min<std::uint64_t>(static_cast<std::uint64_t>(k), n));
+      double k =
+          std::floor(static_cast<double>(avail) /
+                     std::max(1.0, static_cast<double>(corners) / 2.0 + static_cast<double>(ends)));
+      outliner.set_segment_cap(k < 4.0 ? 4
+                                       : std::min<std::uint64_t>(static_cast<std::uint64_t>(k), n));
     }
   }
   for (const Polyline& line : lines) {

@@ -65,8 +65,8 @@ TEST(StandIn, StoredTransparentPixelStaysDistinct) {
 TEST(StandIn, Combine) {
   Buffer a = Buffer::transparent(geom::Rect{0, 0, 6, 1});
   Buffer b = Buffer::transparent(geom::Rect{0, 0, 6, 1});
-  a.pixels = {{0.25f, 0.5f, 1, 0.5f},  {1.5f, 0, 0, 1},    {-0.5f, 0, 0, 1},
-              {NAN_F, 0, 0, 1},        {0.3f, 0.3f, 0.3f, NAN_F}, {0.1f, 0.1f, 0.1f, 0}};
+  a.pixels = {{0.25f, 0.5f, 1, 0.5f}, {1.5f, 0, 0, 1},           {-0.5f, 0, 0, 1},
+              {NAN_F, 0, 0, 1},       {0.3f, 0.3f, 0.3f, NAN_F}, {0.1f, 0.1f, 0.1f, 0}};
   b.pixels[0] = {0.4f, 9, 9, 0};
   auto inks = combine(a, b);
   EXPECT_EQ(inks.pixels[0], (cmyk::Ink{0.75f, 0.5f, 0, 0.6f, 0.5f}));
