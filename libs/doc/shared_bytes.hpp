@@ -66,6 +66,7 @@ class SharedText {
 template <>
 struct ostrel::base::json::Codec<ostrel::doc::SharedBytes> {
   static constexpr bool defined = true;
+  static constexpr bool reads_packed = true;
 
   template <class S>
   static bool save(S& sink, const ostrel::doc::SharedBytes& value) {
@@ -83,8 +84,8 @@ struct ostrel::base::json::Codec<ostrel::doc::SharedBytes> {
   template <class J>
   static Status read(const J& json, ostrel::doc::SharedBytes& out) {
     // Checked before anything is allocated for the bytes.
-    if (json.is_array() && json.size() > ostrel::doc::SharedBytes::MAX_READ) {
-      return std::unexpected(ostrel::doc::SharedBytes::too_large(json.size()));
+    if (auto n = array_length(json); n && *n > ostrel::doc::SharedBytes::MAX_READ) {
+      return std::unexpected(ostrel::doc::SharedBytes::too_large(*n));
     }
     std::vector<std::uint8_t> bytes;
     if (auto status = json::read(json, bytes); !status) {

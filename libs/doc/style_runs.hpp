@@ -2,15 +2,17 @@
 //
 // A run list gives each stretch of a text one style: run i covers `len` bytes starting where run
 // i - 1 ends, the first at byte 0. Stored lists may not fit their text (an edited text, a file
-// from elsewhere); `normalize_runs` turns any list into one that covers the text exactly, with
-// every boundary on a character boundary. It repairs rather than refuses: a document keeps the
-// runs it was given, and every reader sees a fitting list.
+// from elsewhere); `normalize_runs` (consuming a list) and `normalized_copy` (leaving it as it
+// is) turn any list into one that covers the text exactly, with every boundary on a character
+// boundary. They repair rather than refuse: a document keeps the runs it was given, and every
+// reader sees a fitting list.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,53 @@ inline bool is_utf8_continuation(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+namespace detail {
+
+// Walks the stored runs over the text and calls keep(i, len) for each run i that survives, in
+// order, with its new length; returns where the last kept run ends.
+template <class Style, class Keep>
+std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>& runs,
+                       Keep&& keep) {
+  const std::uint64_t length = text.size();
+  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t begin = 0;
+  for (std::size_t i = 0; i < runs.size() && begin < length; ++i) {
+    std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
+    std::uint64_t cut = std::min(end, length);
+    if (cut + 2 < length) {
+      // Up to three continuation bytes (the most a well-formed character has) are passed
+      // without a branch on the text, which mispredicts on mixed scripts.
+      unsigned c0 = is_utf8_continuation(text[cut]);
+      unsigned c1 = c0 & is_utf8_continuation(text[cut + 1]);
+      unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
+      cut += c0 + c1 + c2;
+    }
+    while (cut < length && is_utf8_continuation(text[cut])) {
+      ++cut;
+    }
+    if (cut > begin) {
+      keep(i, cut - begin);
+      begin = cut;
+    }
+  }
+  return begin;
+}
+
+// Stretches the last kept run to the end of the text, or covers the text with the fallback.
+template <class Style>
+void cover_rest(std::uint64_t length, std::uint64_t covered, std::vector<StyleRun<Style>>& out,
+                Style&& fallback) {
+  if (covered < length) {
+    if (out.empty()) {
+      out.push_back({length, std::move(fallback)});
+    } else {
+      out.back().len += length - covered;
+    }
+  }
+}
+
+}  // namespace detail
+
 // The runs cut to the text: runs past its end are dropped, a run reaching past it is clipped, a
 // boundary inside a character moves forward to that character's end, runs left empty are
 // dropped and the last run is stretched to the end of the text. The fallback style covers a text
@@ -36,8 +85,7 @@ inline bool is_utf8_continuation(char byte) {
 template <class Style>
 std::vector<StyleRun<Style>> normalize_runs(std::string_view text,
                                             std::vector<StyleRun<Style>> runs, Style fallback) {
-  const std::uint64_t length = text.size();
-  if (length == 0) {
+  if (text.empty()) {
     if (runs.empty()) {
       runs.push_back({0, std::move(fallback)});
     } else {
@@ -46,34 +94,42 @@ std::vector<StyleRun<Style>> normalize_runs(std::string_view text,
     }
     return runs;
   }
-  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t begin = 0;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < runs.size() && begin < length; ++i) {
-    std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
-    std::uint64_t cut = std::min(end, length);
-    while (cut < length && is_utf8_continuation(text[cut])) {
-      ++cut;
-    }
-    if (cut <= begin) {
-      continue;
-    }
-    runs[i].len = cut - begin;
+  std::uint64_t covered = detail::cut_runs(text, runs, [&](std::size_t i, std::uint64_t len) {
+    runs[i].len = len;
     if (kept != i) {
       runs[kept] = std::move(runs[i]);
     }
     ++kept;
-    begin = cut;
-  }
+  });
   runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
-  if (begin < length) {
-    if (runs.empty()) {
-      runs.push_back({length, std::move(fallback)});
-    } else {
-      runs.back().len += length - begin;
-    }
-  }
+  detail::cover_rest(text.size(), covered, runs, std::move(fallback));
   return runs;
+}
+
+// The same result from runs that stay where they are: each kept style is copied once, dropped
+// ones not at all.
+template <class Style>
+std::vector<StyleRun<Style>> normalized_copy(std::string_view text,
+                                             const std::vector<StyleRun<Style>>& runs,
+                                             Style fallback) {
+  if constexpr (std::is_trivially_copyable_v<Style>) {
+    // A plain block copy and a pass over it beat copying run by run.
+    return normalize_runs(text, runs, std::move(fallback));
+  } else {
+    std::vector<StyleRun<Style>> out;
+    if (text.empty()) {
+      out.push_back({0, runs.empty() ? std::move(fallback) : runs.front().style});
+      return out;
+    }
+    // Every kept run covers at least one byte; one more slot for a run the caller may append.
+    out.reserve(std::min<std::uint64_t>(runs.size(), text.size()) + 1);
+    std::uint64_t covered = detail::cut_runs(text, runs, [&](std::size_t i, std::uint64_t len) {
+      out.emplace_back(len, runs[i].style);
+    });
+    detail::cover_rest(text.size(), covered, out, std::move(fallback));
+    return out;
+  }
 }
 
 }  // namespace ostrel::doc

@@ -38,7 +38,7 @@ text::CharStyle summary_style(const TextLayer& layer) {
 }  // namespace
 
 std::vector<TextRun> TextLayer::char_runs() const {
-  return normalize_runs(text, runs, summary_style(*this));
+  return normalized_copy(text, runs, summary_style(*this));
 }
 
 std::vector<ParagraphRun> TextLayer::paragraph_runs() const {
@@ -46,7 +46,7 @@ std::vector<ParagraphRun> TextLayer::paragraph_runs() const {
   if (keeps_trailing_paragraph(text, paragraphs)) {
     trailing = paragraphs.back().style;
   }
-  auto out = normalize_runs(text, paragraphs, text::ParagraphStyle{});
+  auto out = normalized_copy(text, paragraphs, text::ParagraphStyle{});
   if (trailing) {
     out.push_back({0, std::move(*trailing)});
   }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -23,10 +22,7 @@
 #include "doc/text/text_shape.hpp"
 #include "doc/text/text_warp.hpp"
 #include "geom/affine.hpp"
-
-namespace ostrel::raster {
-class Surface;
-}
+#include "raster/surface.hpp"
 
 namespace ostrel::doc {
 
@@ -42,8 +38,8 @@ struct TextLayer {
   color::Color color = color::Color::rgb(0.0f, 0.0f, 0.0f);
   geom::Affine transform;  // text space to document pixels
   // The text as last rendered, and the layer's PSD type block from the same rendering; both are
-  // replaced whenever the layer is re-rendered and shared, never changed, by copies.
-  std::shared_ptr<const raster::Surface> cache;
+  // replaced whenever the layer is re-rendered. Copies share the tiles and the bytes.
+  std::optional<raster::Surface> cache;
   std::optional<SharedBytes> psd_raw;
   std::vector<TextRun> runs;
   std::vector<ParagraphRun> paragraphs;

@@ -162,6 +162,21 @@ Status read_integer(const J& json, I& out) {
   return std::unexpected(invalid_type(describe(json), integer_name<I>()));
 }
 
+// Whether the reader of T takes a packed array (value.hpp) as it is; every other reader gets the
+// ordinary array it stands for. A hand-written codec opts in with `reads_packed = true`.
+template <class T>
+constexpr bool reads_packed() {
+  if constexpr (is_vector_v<T>) {
+    return true;
+  } else if constexpr (is_optional_v<T>) {
+    return reads_packed<typename T::value_type>();
+  } else if constexpr (requires { Codec<T>::reads_packed; }) {
+    return Codec<T>::reads_packed;
+  } else {
+    return false;
+  }
+}
+
 // Calls f(index_constant) for the field whose index equals `index`.
 template <std::size_t N, class F>
 void with_index(std::size_t index, F&& f) {
@@ -556,6 +571,11 @@ bool save(S& sink, const T& value) {
 
 template <class J, class T>
 Status read(const J& json, T& out) {
+  if constexpr (!detail::reads_packed<T>()) {
+    if (is_packed(json)) {
+      return json::read(unpacked(json), out);
+    }
+  }
   if constexpr (HasCodec<T>) {
     return Codec<T>::read(json, out);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -591,20 +611,29 @@ Status read(const J& json, T& out) {
     }
     return json::read(json, out.emplace());
   } else if constexpr (detail::is_vector_v<T>) {
-    if (!json.is_array()) {
+    const bool packed = is_packed(json);
+    if (!json.is_array() && !packed) {
       return std::unexpected(invalid_type(describe(json), "a sequence"));
     }
     out.clear();
-    out.resize(json.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    out.resize(packed ? packed_size(json) : json.size());
+    auto read_element = [&](const J& element, std::size_t i) -> Status {
       if constexpr (std::is_same_v<typename T::value_type, bool>) {
         // Packed flags have no element to bind a reference to.
         bool flag = false;
-        if (auto status = json::read(json[i], flag); !status) {
+        if (auto status = json::read(element, flag); !status) {
           return status;
         }
         out[i] = flag;
-      } else if (auto status = json::read(json[i], out[i]); !status) {
+        return {};
+      } else {
+        return json::read(element, out[i]);
+      }
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (auto status =
+              packed ? read_element(packed_element(json, i), i) : read_element(json[i], i);
+          !status) {
         return status;
       }
     }

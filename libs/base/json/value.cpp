@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,8 +26,10 @@ class Builder {
   bool null() { return put(J(nullptr)); }
   bool boolean(bool v) { return put(J(v)); }
   bool number_integer(number_integer_t v) { return put(J(v)); }
-  bool number_unsigned(number_unsigned_t v) { return put(J(v)); }
-  bool number_float(number_float_t v, const string_t&) { return put(J(v)); }
+  bool number_unsigned(number_unsigned_t v) {
+    return put(J(v), v <= 255 ? Run::Bytes : Run::Mixed);
+  }
+  bool number_float(number_float_t v, const string_t&) { return put(J(v), Run::Floats); }
   bool string(string_t& v) { return put(J(std::move(v))); }
   bool binary(binary_t& v) { return put(J::binary(std::move(v))); }
 
@@ -35,7 +38,7 @@ class Builder {
       return false;
     }
     J* made = place(J(nlohmann::detail::value_t::object));
-    stack_.push_back({made, {}, {}});
+    stack_.push_back(Level{made});
     return true;
   }
 
@@ -73,11 +76,16 @@ class Builder {
       return false;
     }
     J* made = place(J(nlohmann::detail::value_t::array));
-    stack_.push_back({made, {}, {}});
+    stack_.push_back(Level{made});
     return true;
   }
 
   bool end_array() {
+    Level& level = stack_.back();
+    if (level.packed) {
+      *level.value =
+          J::binary(std::move(level.bytes), level.run == Run::Bytes ? PACKED_BYTES : PACKED_FLOATS);
+    }
     stack_.pop_back();
     --depth_;
     return true;
@@ -110,11 +118,48 @@ class Builder {
   std::optional<Error>& error() { return error_; }
 
  private:
+  // What the elements of an array have been so far: nothing yet, all small unsigned integers,
+  // all floats, or anything else (never packed).
+  enum class Run : std::uint8_t { Empty, Bytes, Floats, Mixed };
+
   struct Level {
+    explicit Level(J* v) : value(v) {}
     J* value;
     string_t pending_key;
     std::unordered_set<string_t> keys;
+    Run run = Run::Empty;
+    bool packed = false;  // the elements live in `bytes`, the array value itself stays empty
+    std::vector<std::uint8_t> bytes;
   };
+
+  static void append_packed(Level& level, const J& v) {
+    if (level.run == Run::Bytes) {
+      level.bytes.push_back(static_cast<std::uint8_t>(v.template get<std::uint64_t>()));
+      return;
+    }
+    double d = v.template get<double>();
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (std::size_t k = 0; k < sizeof(double); ++k) {
+      level.bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+    }
+  }
+
+  static void pack(Level& level) {
+    for (const auto& element : *level.value) {
+      append_packed(level, element);
+    }
+    *level.value = J(nlohmann::detail::value_t::array);
+    level.packed = true;
+  }
+
+  static void unpack(Level& level) {
+    J binary =
+        J::binary(std::move(level.bytes), level.run == Run::Bytes ? PACKED_BYTES : PACKED_FLOATS);
+    *level.value = unpacked(binary);
+    level.bytes.clear();
+    level.packed = false;
+  }
 
   bool enter() {
     if (++depth_ > limits_.max_depth) {
@@ -125,13 +170,32 @@ class Builder {
     return true;
   }
 
-  J* place(J&& v) {
+  J* place(J&& v, Run kind = Run::Mixed) {
     if (stack_.empty()) {
       root_ = std::move(v);
       return &root_;
     }
     Level& level = stack_.back();
     if (level.value->is_array()) {
+      if (limits_.pack_number_arrays && level.run != Run::Mixed) {
+        if (level.run == Run::Empty) {
+          level.run = kind;
+        } else if (level.run != kind) {
+          if (level.packed) {
+            unpack(level);
+          }
+          level.run = Run::Mixed;
+        }
+        if (level.packed) {
+          append_packed(level, v);
+          return nullptr;
+        }
+        if (level.run != Run::Mixed && level.value->size() + 1 == PACK_FROM) {
+          level.value->push_back(std::move(v));
+          pack(level);
+          return nullptr;
+        }
+      }
       level.value->push_back(std::move(v));
       return &level.value->back();
     }
@@ -147,8 +211,8 @@ class Builder {
     }
   }
 
-  bool put(J&& v) {
-    place(std::move(v));
+  bool put(J&& v, Run kind = Run::Mixed) {
+    place(std::move(v), kind);
     return true;
   }
 

@@ -76,6 +76,8 @@ struct Codec<Value> {
     } else {
       out = Value(json);
     }
+    // A held value is seen by code outside the record readers: no packed array may remain in it.
+    unpack_all(out);
     return {};
   }
 };

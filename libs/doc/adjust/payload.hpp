@@ -3,7 +3,8 @@
 // records, never these buffers.
 //
 // Their JSON form is an array of numbers. Reading checks the element count against the payload's
-// limit before anything is allocated, then fills the buffer once at its final size.
+// limit before anything is allocated, then fills the buffer once at its final size; a packed array
+// (base/json/value.hpp) is read in place, without a value node per element.
 #pragma once
 
 #include <cstddef>
@@ -83,6 +84,7 @@ namespace ostrel::base::json {
 template <class T, class Bound>
 struct Codec<doc::adjust::Shared<T, Bound>> {
   static constexpr bool defined = true;
+  static constexpr bool reads_packed = true;
 
   template <class S>
   static bool save(S& sink, const doc::adjust::Shared<T, Bound>& value) {
@@ -100,17 +102,21 @@ struct Codec<doc::adjust::Shared<T, Bound>> {
 
   template <class J>
   static Status read(const J& json, doc::adjust::Shared<T, Bound>& out) {
-    if (!json.is_array()) {
+    auto length = array_length(json);
+    if (!length) {
       return std::unexpected(invalid_type(describe(json), "a sequence"));
     }
-    std::size_t n = json.size();
+    std::size_t n = *length;
     if (n > Bound::max) {
       return std::unexpected(
           custom_error(doc::adjust::payload_too_large(Bound::what, Bound::unit, n, Bound::max)));
     }
+    const bool packed = is_packed(json);
     std::vector<T> values(n);
     for (std::size_t i = 0; i < n; ++i) {
-      if (auto status = json::read(json[i], values[i]); !status) {
+      auto status =
+          packed ? json::read(packed_element(json, i), values[i]) : json::read(json[i], values[i]);
+      if (!status) {
         return status;
       }
     }

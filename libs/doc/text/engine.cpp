@@ -6,6 +6,9 @@
 namespace ostrel::doc::text {
 
 TextDeform layout_deform(const TextLayer& layer, const TextEngine& engine) {
+  if (std::holds_alternative<PathText>(layer.shape)) {
+    return AlongPath{};
+  }
   if (!layer.warp) {
     return Undeformed{};
   }

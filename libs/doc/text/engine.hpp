@@ -25,11 +25,14 @@ class TextEngine {
 
 // Text drawn as laid out.
 struct Undeformed {};
+// Text placed along the layer's path by the engine.
+struct AlongPath {};
 
-using TextDeform = std::variant<Undeformed, geom::warp::StyleWarp>;
+using TextDeform = std::variant<Undeformed, AlongPath, geom::warp::StyleWarp>;
 
-// A warp deforms the laid-out text's bounds unless it deforms nothing (`style_warp`); text
-// without extent is drawn as laid out.
+// Text on a path follows its path, and its warp stays unused; otherwise a warp deforms the
+// laid-out text's bounds unless it deforms nothing (`style_warp`), and text without extent is
+// drawn as laid out.
 TextDeform layout_deform(const TextLayer& layer, const TextEngine& engine);
 
 }  // namespace ostrel::doc::text

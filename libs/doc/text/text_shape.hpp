@@ -1,4 +1,5 @@
-// The frame text is set in (point text, a box), its orientation and its anti-aliasing method.
+// The frame text is set in (point text, a box, a path, the area inside a path), its orientation
+// and its anti-aliasing method.
 //
 // Frame geometry is in text space, the layer's own pixel space that the layer's transform maps
 // into the document.
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "base/json/schema.hpp"
+#include "doc/vector/path.hpp"
 
 namespace ostrel::doc::text {
 
@@ -26,7 +28,22 @@ struct BoxText {
   friend bool operator==(const BoxText&, const BoxText&) = default;
 };
 
-using TextShape = std::variant<PointText, BoxText>;
+// Type on a path: the text runs along one subpath from `start` pixels after its first anchor;
+// `flip` runs it the other way, on the other side.
+struct PathText {
+  vector::Subpath path;
+  float start = 0.0f;
+  bool flip = false;
+  friend bool operator==(const PathText&, const PathText&) = default;
+};
+
+// Area type: the text is set inside the region the whole path encloses.
+struct AreaText {
+  vector::Path path;
+  friend bool operator==(const AreaText&, const AreaText&) = default;
+};
+
+using TextShape = std::variant<PointText, BoxText, PathText, AreaText>;
 
 enum class Orientation : std::uint8_t { Horizontal, Vertical };
 
@@ -39,8 +56,19 @@ constexpr auto json_schema(std::type_identity<BoxText>) {
                                  field("height", &BoxText::height));
 }
 
+constexpr auto json_schema(std::type_identity<PathText>) {
+  using namespace base::json;
+  return struct_variant<PathText>("TextShape::Path", field("path", &PathText::path),
+                                  field("start", &PathText::start), field("flip", &PathText::flip));
+}
+
+constexpr auto json_schema(std::type_identity<AreaText>) {
+  using namespace base::json;
+  return struct_variant<AreaText>("TextShape::Area", field("path", &AreaText::path));
+}
+
 constexpr auto json_schema(std::type_identity<TextShape>) {
-  return base::json::variant<TextShape>("TextShape", "Point", "Box");
+  return base::json::variant<TextShape>("TextShape", "Point", "Box", "Path", "Area");
 }
 
 constexpr auto json_schema(std::type_identity<Orientation>) {

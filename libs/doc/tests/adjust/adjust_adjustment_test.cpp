@@ -265,4 +265,24 @@ TEST(AdjustAdjustment, ValuesUsedAsCountsAreCheckedWhereUsed) {
   EXPECT_FALSE(lookup_table(ColorLookup{"t", std::nullopt, 2, false, false, std::nullopt}));
 }
 
+TEST(AdjustAdjustment, LargePayloadsReadPackedAsTheyReadPlain) {
+  std::vector<float> samples(3 * 11 * 11 * 11);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<float>(i % 97) / 96.0f;
+  }
+  std::vector<std::uint8_t> file(5000);
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    file[i] = static_cast<std::uint8_t>(i * 31);
+  }
+  Adjustment lookup{ColorLookup{"big", LutSamples(samples), 11, true, false,
+                                LutSource{LutFormat::Cube, ostrel::doc::SharedBytes(file)}}};
+  Adjustment raw{Unsupported{"abcd", ostrel::doc::SharedBytes(file)}};
+  for (const auto& a : {lookup, raw}) {
+    auto text = json::to_text(a, json::Layout::Indented).value();
+    auto packed = json::from_text<Adjustment>(text, {.pack_number_arrays = true});
+    ASSERT_TRUE(packed.has_value()) << packed.error().message;
+    EXPECT_EQ(*packed, a);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "doc/text/text_shape.hpp"
 #include "format/finite.hpp"
@@ -45,7 +46,8 @@ TEST(TextShapeForm, ReadingErrors) {
        "invalid length 3, expected struct variant TextShape::Box with 4 elements"},
       {R"({"Box":{"x":0,"y":0,"width":1,"height":1},"Point":null})",
        "invalid value: map, expected map with a single key"},
-      {R"({"box":[1,2,3,4]})", "unknown variant `box`, expected `Point` or `Box`"},
+      {R"({"box":[1,2,3,4]})",
+       "unknown variant `box`, expected one of `Point`, `Box`, `Path`, `Area`"},
       {R"("Box")", "invalid type: unit variant, expected struct variant"},
       {R"({"Box":"x"})", "invalid type: string \"x\", expected struct variant"},
       {"3", "invalid type: integer `3`, expected string or map"},
@@ -72,6 +74,37 @@ TEST(TextShapeForm, EqualityAndFiniteness) {
   auto checked = ostrel::format::finite::check(TextShape(BoxText{0, 0, INFINITY, 1}));
   ASSERT_FALSE(checked.has_value());
   EXPECT_EQ(checked.error().text, "Box.width");
+}
+
+TEST(TextShapeForm, PathAndAreaFrames) {
+  namespace vector = ostrel::doc::vector;
+  const vector::Subpath line{false, {vector::Knot::corner(0, 0), vector::Knot::corner(100, 0)}};
+  const TextShape on_path(PathText{line, 12.5f, true});
+  const std::string subpath_text = write(line);
+  const std::string text = write(on_path);
+  EXPECT_EQ(text, R"({"Path":{"path":)" + subpath_text + R"(,"start":12.5,"flip":true}})");
+  EXPECT_EQ(read<TextShape>(text), on_path);
+  EXPECT_EQ(read<TextShape>(R"({"Path":{"path":)" + subpath_text +
+                            R"(,"start":12.5,"flip":true,"baseline":3}})"),
+            on_path);
+  EXPECT_EQ(read<TextShape>(R"({"Path":[)" + subpath_text + R"(,12.5,true]})"), on_path);
+  EXPECT_NE(on_path, TextShape(PathText{line, 12.5f, false}));
+
+  const TextShape area(AreaText{vector::Path{{line}}});
+  EXPECT_EQ(read<TextShape>(write(area)), area);
+  EXPECT_EQ(read_error<TextShape>(R"({"Path":[)" + subpath_text + R"(,1]})"),
+            "invalid length 2, expected struct variant TextShape::Path with 3 elements");
+  EXPECT_EQ(read_error<TextShape>(R"({"Area":[]})"),
+            "invalid length 0, expected struct variant TextShape::Area with 1 element");
+  EXPECT_EQ(read_error<TextShape>(R"({"Path":{"path":)" + subpath_text + R"(,"start":1}})"),
+            "missing field `flip`");
+
+  auto bad_start = ostrel::format::finite::check(TextShape(PathText{line, NAN, false}));
+  EXPECT_EQ(bad_start.error().text, "Path.start");
+  vector::Subpath broken = line;
+  broken.knots[1].anchor.y = INFINITY;
+  auto bad_knot = ostrel::format::finite::check(TextShape(AreaText{vector::Path{{broken}}}));
+  EXPECT_EQ(bad_knot.error().text, "Area.path.subpaths[0].knots[1].anchor.y");
 }
 
 }  // namespace

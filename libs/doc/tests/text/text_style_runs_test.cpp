@@ -14,6 +14,15 @@ using ostrel::doc::normalize_runs;
 using Run = ostrel::doc::StyleRun<char>;
 using Runs = std::vector<Run>;
 
+// The same runs with a style that is not a plain block of bytes.
+std::vector<ostrel::doc::StyleRun<std::string>> as_strings(const Runs& runs) {
+  std::vector<ostrel::doc::StyleRun<std::string>> out;
+  for (const auto& run : runs) {
+    out.push_back({run.len, std::string(20, run.style)});
+  }
+  return out;
+}
+
 constexpr std::uint64_t HUGE_LEN = std::numeric_limits<std::uint64_t>::max();
 
 TEST(TextStyleRuns, NormalisedRunsCoverTheTextExactly) {
@@ -60,6 +69,10 @@ TEST(TextStyleRuns, NormalisedRunsCoverTheTextExactly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(normalize_runs(c.text, c.stored, 'F'), c.expected) << c.name;
+    EXPECT_EQ(ostrel::doc::normalized_copy(c.text, c.stored, 'F'), c.expected) << c.name;
+    EXPECT_EQ(ostrel::doc::normalized_copy(c.text, as_strings(c.stored), std::string(20, 'F')),
+              as_strings(c.expected))
+        << c.name;
   }
 }
 
@@ -69,7 +82,9 @@ TEST(TextStyleRuns, BoundariesLandOnCharacterStarts) {
   const std::string text = "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80y";
   for (std::uint64_t a = 0; a <= text.size() + 1; ++a) {
     for (std::uint64_t b = 0; b <= text.size() + 1; ++b) {
-      auto runs = normalize_runs<char>(text, {{a, 'A'}, {b, 'B'}, {1, 'C'}}, 'F');
+      const Runs stored{{a, 'A'}, {b, 'B'}, {1, 'C'}};
+      auto runs = normalize_runs<char>(text, stored, 'F');
+      EXPECT_EQ(ostrel::doc::normalized_copy<char>(text, stored, 'F'), runs);
       std::uint64_t at = 0;
       for (const auto& run : runs) {
         ASSERT_GT(run.len, 0u);

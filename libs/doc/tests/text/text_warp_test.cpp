@@ -138,6 +138,16 @@ TEST(TextWarpDeform, LayoutDeform) {
   EXPECT_TRUE(std::holds_alternative<Undeformed>(layout_deform(layer, empty)));
   layer.warp = TextWarp{"warpWave", 0, 0, 0, true};
   EXPECT_TRUE(std::holds_alternative<Undeformed>(layout_deform(layer, laid_out)));
+  // Text on a path follows the path whatever its warp; area type is warped like any other.
+  layer.warp = TextWarp{"warpWave", 30, 0, 0, true};
+  namespace vector = ostrel::doc::vector;
+  const vector::Subpath line{false, {vector::Knot::corner(0, 0), vector::Knot::corner(9, 0)}};
+  layer.shape = PathText{line, 0, false};
+  EXPECT_TRUE(std::holds_alternative<AlongPath>(layout_deform(layer, laid_out)));
+  EXPECT_TRUE(std::holds_alternative<AlongPath>(layout_deform(layer, empty)));
+  layer.shape = AreaText{vector::Path{{line}}};
+  EXPECT_TRUE(
+      std::holds_alternative<ostrel::geom::warp::StyleWarp>(layout_deform(layer, laid_out)));
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// Layer construction, content queries, id reassignment and duplication, and the group record's
+// special members.
+#include "doc/layer.hpp"
+
+#include "doc/tree_walk.hpp"
+
+namespace ostrel::doc {
+namespace {
+
+// Moves the children of every group in `layers` to the end of `pending`.
+void adopt_grandchildren(std::vector<Layer>& layers, std::vector<Layer>& pending) {
+  for (auto& layer : layers) {
+    if (auto* children = layer.children_mut(); children && !children->empty()) {
+      if (pending.empty()) {
+        pending.reserve(children->size());
+      }
+      for (auto& child : *children) {
+        pending.push_back(std::move(child));
+      }
+      children->clear();
+    }
+  }
+}
+
+}  // namespace
+
+Group::Group() = default;
+Group::Group(std::vector<Layer> children_) : children(std::move(children_)) {}
+Group::Group(const Group& other) = default;
+Group::Group(Group&& other) noexcept = default;
+Group& Group::operator=(const Group& other) = default;
+Group& Group::operator=(Group&& other) noexcept = default;
+
+Group::~Group() {
+  std::vector<Layer> pending;
+  adopt_grandchildren(children, pending);
+  while (!pending.empty()) {
+    Layer last = std::move(pending.back());
+    pending.pop_back();
+    if (auto* grandchildren = last.children_mut()) {
+      for (auto& layer : *grandchildren) {
+        pending.push_back(std::move(layer));
+      }
+      grandchildren->clear();
+    }
+  }
+}
+
+bool operator==(const Group& a, const Group& b) {
+  return a.children == b.children && a.expanded == b.expanded && a.artboard == b.artboard;
+}
+
+ContentKind LayerContent::kind() const {
+  struct Kind {
+    ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
+    ContentKind operator()(const Group&) const { return ContentKind::Group; }
+    ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
+  };
+  return std::visit(Kind{}, value);
+}
+
+std::string_view LayerContent::kind_name() const {
+  constexpr std::string_view NAMES[] = {"Pixel", "Group", "Adjustment",  "Fill",
+                                        "Type",  "Shape", "Smart Object"};
+  return NAMES[static_cast<std::size_t>(kind())];
+}
+
+std::string_view LayerContent::article() const {
+  return kind() == ContentKind::Adjustment ? "an" : "a";
+}
+
+Layer::Layer(std::string name_, LayerContent content_)
+    : content(std::move(content_)), id(LayerId::fresh()), name(std::move(name_)) {}
+
+bool operator==(const Layer& a, const Layer& b) {
+  return a.id == b.id && a.name == b.name && a.visible == b.visible && a.locks == b.locks &&
+         a.blend == b.blend && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity &&
+         a.clipped == b.clipped && a.mask == b.mask && a.label == b.label &&
+         a.content == b.content && a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id &&
+         a.link_group == b.link_group && a.excluded_channels == b.excluded_channels &&
+         a.blend_if == b.blend_if && a.advanced == b.advanced && a.video == b.video &&
+         a.xmp == b.xmp;
+}
+
+Layer Layer::group(std::string name, std::vector<Layer> children) {
+  Layer layer(std::move(name), LayerContent{Group(std::move(children))});
+  layer.blend = color::blend::BlendMode::PassThrough;
+  return layer;
+}
+
+Layer Layer::raster(std::string name, const color::PixelFormat& format) {
+  return Layer(std::move(name), LayerContent{raster::Surface(format)});
+}
+
+const raster::Surface* Layer::surface() const {
+  if (const auto* pixels = std::get_if<raster::Surface>(&content.value)) {
+    return pixels;
+  }
+  if (const auto* smart = std::get_if<SmartObject>(&content.value)) {
+    return smart->cache ? &*smart->cache : nullptr;
+  }
+  return nullptr;
+}
+
+raster::Surface* Layer::surface_mut() { return std::get_if<raster::Surface>(&content.value); }
+
+bool Layer::has_background_traits() const {
+  return content.kind() == ContentKind::Pixel && locks.transparency && locks.position && !clipped;
+}
+
+const comps::Artboard* Layer::artboard() const {
+  const auto* group = std::get_if<Group>(&content.value);
+  return group && group->artboard ? &*group->artboard : nullptr;
+}
+
+comps::Artboard* Layer::artboard_mut() {
+  auto* group = std::get_if<Group>(&content.value);
+  return group && group->artboard ? &*group->artboard : nullptr;
+}
+
+void Layer::reassign_ids() {
+  visit_layers_by_depth(std::span<Layer>(this, 1), [](Layer& layer, const auto&) {
+    layer.id = LayerId::fresh();
+    layer.psd_id.reset();
+    return Visit::Continue;
+  });
+}
+
+Layer Layer::duplicate() const {
+  Layer copy = *this;
+  copy.reassign_ids();
+  return copy;
+}
+
+}  // namespace ostrel::doc
