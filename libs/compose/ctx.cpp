@@ -1,0 +1,140 @@
+// The render context and its memos.
+#include "compose/ctx.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "compose/layer_model.hpp"
+
+namespace ostrel::compose {
+
+void RenderReport::add(std::uint64_t layer, std::string what) {
+  std::lock_guard lock(mutex_);
+  Dropped item{layer, std::move(what)};
+  if (std::find(items_.begin(), items_.end(), item) == items_.end()) {
+    items_.push_back(std::move(item));
+  }
+}
+
+std::vector<Dropped> RenderReport::items() const {
+  std::lock_guard lock(mutex_);
+  return items_;
+}
+
+bool RenderReport::empty() const {
+  std::lock_guard lock(mutex_);
+  return items_.empty();
+}
+
+const vector::CompiledVectorMask& RenderVectorMasks::compiled(
+    const doc::vector::VectorMask& mask) {
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const auto& e) { return e->mask == mask; });
+    if (it == entries_.end()) {
+      entries_.push_back(std::make_shared<Entry>());
+      entries_.back()->mask = mask;
+      it = entries_.end() - 1;
+    }
+    entry = *it;
+  }
+  std::call_once(entry->once, [&] { entry->compiled.emplace(entry->mask); });
+  return *entry->compiled;
+}
+
+std::vector<float> RenderVectorMasks::values(const doc::vector::VectorMask& mask,
+                                             const geom::Rect& rect) {
+  return compiled(mask).render(rect);
+}
+
+void Ctx::prepare_tones(const std::vector<doc::Layer>& layers, std::size_t depth,
+                        std::vector<ToneEntry>& out) {
+  for (const doc::Layer& layer : layers) {
+    if (out.size() >= MAX_TONE_ENTRIES) {
+      return;
+    }
+    if (!layer.visible) {
+      continue;
+    }
+    if (const auto* adj = model::adjustment(layer)) {
+      if (std::holds_alternative<doc::adjust::Levels>(adj->value) ||
+          std::holds_alternative<doc::adjust::Curves>(adj->value)) {
+        out.push_back(ToneEntry{adj});
+      }
+    } else if (const auto* children = layer.children(); children && depth < MAX_NESTING) {
+      prepare_tones(*children, depth + 1, out);
+    }
+  }
+}
+
+Ctx Ctx::for_doc(const doc::Document& doc) {
+  Ctx ctx;
+  ctx.canvas_ = doc.bounds();
+  ctx.global_light_ = doc.global_light;
+  ctx.document_ = &doc;
+  ctx.depth_ = doc.depth;
+  ctx.mode_ = doc.mode;
+  auto tones = std::make_shared<std::vector<ToneEntry>>();
+  prepare_tones(doc.layers, 0, *tones);
+  ctx.tones_ = std::move(tones);
+  return ctx;
+}
+
+Ctx Ctx::for_layer(const doc::Layer& layer, const geom::Rect& rect) {
+  Ctx ctx;
+  ctx.canvas_ = rect;
+  auto tones = std::make_shared<std::vector<ToneEntry>>();
+  prepare_tones(std::vector<doc::Layer>{layer}, 0, *tones);
+  ctx.tones_ = std::move(tones);
+  return ctx;
+}
+
+Ctx Ctx::without_document() const {
+  Ctx copy = *this;
+  copy.document_ = nullptr;
+  return copy;
+}
+
+void Ctx::set_fx_clip(const geom::Rect& rect) const {
+  std::lock_guard lock(clip_->mutex);
+  if (!clip_->rect || *clip_->rect != rect) {
+    clip_->rect = rect;
+  }
+}
+
+std::optional<geom::Rect> Ctx::fx_clip() const {
+  std::lock_guard lock(clip_->mutex);
+  return clip_->rect;
+}
+
+void Ctx::apply_adjustment(const doc::Layer& layer, const doc::adjust::Adjustment& adjustment,
+                           Buffer& buffer) const {
+  const bool tone = std::holds_alternative<doc::adjust::Curves>(adjustment.value) ||
+                    (std::holds_alternative<doc::adjust::Levels>(adjustment.value) &&
+                     !(std::get<doc::adjust::Levels>(adjustment.value).space ==
+                           doc::adjust::ToneSpace::Rgb &&
+                       depth_ == color::SampleType::F32));
+  if (tone && tones_ && !tones_->empty()) {
+    auto it = std::find_if(tones_->begin(), tones_->end(),
+                           [&](const ToneEntry& e) { return e.adjustment == &adjustment; });
+    if (it != tones_->end()) {
+      fx::ToneFlags flags = fx::float_tone_identity(adjustment, depth_);
+      if (flags[0] && flags[1] && flags[2]) {
+        return;
+      }
+      bool extrapolate = fx::float_tone_extrapolates(adjustment, depth_, mode_);
+      std::call_once(*it->once, [&] { *it->tables = fx::tone_luts_depth(adjustment, depth_); });
+      if (*it->tables) {
+        fx::apply_tone(buffer, adjustment, **it->tables, flags, extrapolate);
+        return;
+      }
+    }
+  }
+  if (!fx::apply_in(adjustment, buffer, depth_, mode_)) {
+    report_->add(layer.id.value, "The adjustment of this layer could not be applied.");
+  }
+}
+
+}  // namespace ostrel::compose
