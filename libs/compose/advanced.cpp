@@ -180,8 +180,8 @@ bool clips_individually(const doc::Layer& base, std::span<const doc::Layer> clip
 }
 
 void composite_clipped_individually(const doc::Layer& base, std::span<const doc::Layer> clipped,
-                                    Buffer& b, const Ctx& ctx, const Buffer* target,
-                                    bool top_level, bool isolated) {
+                                    Buffer& b, const Ctx& ctx, const Buffer* target, bool top_level,
+                                    bool isolated) {
   std::optional<Buffer> floor;
   if (std::any_of(clipped.begin(), clipped.end(), [](const doc::Layer& l) {
         return l.visible && l.advanced.knockout == Knockout::Shallow;
@@ -198,7 +198,8 @@ void composite_clipped_individually(const doc::Layer& base, std::span<const doc:
     }
     content::recycle_buffer(std::move(*g));
   } else {
-    clip = extents::mask_vals(base, b.rect, ctx).value_or(std::vector<float>(b.pixels.size(), 1.0f));
+    clip =
+        extents::mask_vals(base, b.rect, ctx).value_or(std::vector<float>(b.pixels.size(), 1.0f));
     for (float& v : clip) {
       v *= o;
     }

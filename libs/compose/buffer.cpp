@@ -2,11 +2,47 @@
 // pages are first touched by the threads that will composite into them.
 #include "compose/buffer.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "base/parallel.hpp"
+#include "raster/memory.hpp"
 
 namespace ostrel::compose {
+
+namespace detail {
+
+namespace {
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+}
+
+// The mapping is over-allocated by one huge page and trimmed, so that its start is aligned.
+void* allocate_large(std::size_t bytes) {
+  const std::size_t length = bytes + HUGE_PAGE;
+  void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) {
+    raster::out_of_memory(bytes);
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  if (aligned > start) {
+    munmap(raw, aligned - start);
+  }
+  const std::uintptr_t end = start + length;
+  const std::uintptr_t used_end = aligned + bytes;
+  const std::uintptr_t tail = (used_end + 4095) & ~std::uintptr_t{4095};
+  if (end > tail) {
+    munmap(reinterpret_cast<void*>(tail), end - tail);
+  }
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void free_large(void* p, std::size_t bytes) noexcept { munmap(p, bytes); }
+
+}  // namespace detail
 
 namespace {
 

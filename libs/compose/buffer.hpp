@@ -19,17 +19,38 @@ using Rgba = std::array<float, 4>;
 using Rgb = std::array<float, 3>;
 using geom::Rect;
 
+namespace detail {
+// Large pixel arrays: 2 MiB-aligned anonymous mappings advised to use huge pages, so that a fresh
+// 256 MiB render result costs a hundred page faults rather than sixty thousand.
+inline constexpr std::size_t LARGE_BYTES = std::size_t{4} << 20;
+void* allocate_large(std::size_t bytes);
+void free_large(void* p, std::size_t bytes) noexcept;
+}  // namespace detail
+
 // An allocator whose `resize(n)` and `vector(n)` leave new elements unset, so that buffers every
 // pixel of which is about to be written are not zeroed first. Use `resize(n, value)` for values.
 template <class T>
-struct UninitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitAllocator<U>;
-  };
+struct UninitAllocator {
+  using value_type = T;
   UninitAllocator() = default;
   template <class U>
   UninitAllocator(const UninitAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= detail::LARGE_BYTES) {
+      return static_cast<T*>(detail::allocate_large(bytes));
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= detail::LARGE_BYTES) {
+      detail::free_large(p, bytes);
+      return;
+    }
+    std::allocator<T>().deallocate(p, n);
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -37,6 +58,10 @@ struct UninitAllocator : std::allocator<T> {
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  friend bool operator==(const UninitAllocator&, const UninitAllocator<U>&) {
+    return true;
   }
 };
 

@@ -26,17 +26,18 @@ bool any_visible(Layers layers) {
 float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 std::int32_t x_at(const Buffer& b, std::size_t i) {
-  return static_cast<std::int32_t>(b.rect.x0 +
-                                   static_cast<std::int64_t>(i % std::max<std::size_t>(b.width(), 1)));
+  return static_cast<std::int32_t>(
+      b.rect.x0 + static_cast<std::int64_t>(i % std::max<std::size_t>(b.width(), 1)));
 }
 std::int32_t y_at(const Buffer& b, std::size_t i) {
-  return static_cast<std::int32_t>(b.rect.y0 +
-                                   static_cast<std::int64_t>(i / std::max<std::size_t>(b.width(), 1)));
+  return static_cast<std::int32_t>(
+      b.rect.y0 + static_cast<std::int64_t>(i / std::max<std::size_t>(b.width(), 1)));
 }
 
 void report_effects(const doc::Layer& layer, const Ctx& ctx) {
-  ctx.report().add(layer.id.value,
-                   "The effects of this layer could not be drawn; the layer is shown without them.");
+  ctx.report().add(
+      layer.id.value,
+      "The effects of this layer could not be drawn; the layer is shown without them.");
 }
 
 // Step A: an adjustment layer.
@@ -100,8 +101,8 @@ void pass_through(const doc::Layer& l, Layers clipped, Buffer& buffer, const Ctx
       const float wb = (1.0f - m) * k[3];
       const float a = wa + wb;
       if (a > 0.0f) {
-        g = {(g[0] * wa + k[0] * wb) / a, (g[1] * wa + k[1] * wb) / a,
-             (g[2] * wa + k[2] * wb) / a, a};
+        g = {(g[0] * wa + k[0] * wb) / a, (g[1] * wa + k[1] * wb) / a, (g[2] * wa + k[2] * wb) / a,
+             a};
       } else {
         g = {0.0f, 0.0f, 0.0f, 0.0f};
       }
@@ -199,8 +200,8 @@ void other_layer(const doc::Layer& l, Layers clipped, Buffer& buffer, const Ctx&
   const bool own_pixels =
       k != ContentKind::Group && k != ContentKind::Adjustment && k != ContentKind::Fill;
   const raster::Surface* surface = l.surface();
-  if (own_pixels && surface && alpha >= 1.0f && l.blend == BlendMode::Normal &&
-      !visible_clipped && !l.mask && !model::vector_mask(l) &&
+  if (own_pixels && surface && alpha >= 1.0f && l.blend == BlendMode::Normal && !visible_clipped &&
+      !l.mask && !model::vector_mask(l) &&
       (k != ContentKind::Type || psblend::text_gamma() == 1.0f) && !psblend::lab_mix() &&
       all_transparent(buffer)) {
     SurfaceRows(*surface).read_rect(r, buffer.pixels);
@@ -408,8 +409,8 @@ void composite_atop(const doc::Layer& l, Buffer& buffer, const Ctx& ctx) {
     const doc::Layer& s = advanced::source_layer(source);
     const auto hiding = advanced::hiding_mask(l, buffer.rect, ctx);
     std::optional<fx::SplitParts> parts = split_parts(s, buffer.rect, ctx);
-    std::optional<Buffer> g = parts ? std::optional<Buffer>(parts->fill)
-                                    : content::render_content(s, buffer.rect, ctx);
+    std::optional<Buffer> g =
+        parts ? std::optional<Buffer>(parts->fill) : content::render_content(s, buffer.rect, ctx);
     if (g) {
       Buffer opaque = buffer;
       for (Rgba& p : opaque.pixels) {

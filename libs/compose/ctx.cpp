@@ -26,8 +26,7 @@ bool RenderReport::empty() const {
   return items_.empty();
 }
 
-const vector::CompiledVectorMask& RenderVectorMasks::compiled(
-    const doc::vector::VectorMask& mask) {
+const vector::CompiledVectorMask& RenderVectorMasks::compiled(const doc::vector::VectorMask& mask) {
   std::shared_ptr<Entry> entry;
   {
     std::lock_guard lock(mutex_);
@@ -111,11 +110,11 @@ std::optional<geom::Rect> Ctx::fx_clip() const {
 
 void Ctx::apply_adjustment(const doc::Layer& layer, const doc::adjust::Adjustment& adjustment,
                            Buffer& buffer) const {
-  const bool tone = std::holds_alternative<doc::adjust::Curves>(adjustment.value) ||
-                    (std::holds_alternative<doc::adjust::Levels>(adjustment.value) &&
-                     !(std::get<doc::adjust::Levels>(adjustment.value).space ==
-                           doc::adjust::ToneSpace::Rgb &&
-                       depth_ == color::SampleType::F32));
+  const bool tone =
+      std::holds_alternative<doc::adjust::Curves>(adjustment.value) ||
+      (std::holds_alternative<doc::adjust::Levels>(adjustment.value) &&
+       !(std::get<doc::adjust::Levels>(adjustment.value).space == doc::adjust::ToneSpace::Rgb &&
+         depth_ == color::SampleType::F32));
   if (tone && tones_ && !tones_->empty()) {
     auto it = std::find_if(tones_->begin(), tones_->end(),
                            [&](const ToneEntry& e) { return e.adjustment == &adjustment; });

@@ -159,8 +159,8 @@ std::optional<Rect> change_bounds_in(std::span<const doc::Layer> siblings, std::
   }
   if (parent && parent->index < parent->siblings.size()) {
     const doc::Layer& p = parent->siblings[parent->index];
-    const bool followed_by_clipped = parent->index + 1 < parent->siblings.size() &&
-                                     parent->siblings[parent->index + 1].clipped;
+    const bool followed_by_clipped =
+        parent->index + 1 < parent->siblings.size() && parent->siblings[parent->index + 1].clipped;
     if (is_pass_through_group(p) && !p.clipped && followed_by_clipped) {
       return change_bounds(p, canvas);
     }

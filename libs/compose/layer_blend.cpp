@@ -75,8 +75,8 @@ bool occludes_below(const doc::Layer& layer, color::ColorMode mode) {
   if (model::kind(layer) != doc::ContentKind::Fill) {
     return false;
   }
-  if (!layer.visible || layer.clipped || layer.blend != BlendMode::Normal ||
-      layer.opacity < 1.0f || layer.fill_opacity < 1.0f) {
+  if (!layer.visible || layer.clipped || layer.blend != BlendMode::Normal || layer.opacity < 1.0f ||
+      layer.fill_opacity < 1.0f) {
     return false;
   }
   if (model::has_enabled_mask(layer) || model::has_enabled_vector_mask(layer)) {

@@ -179,8 +179,7 @@ std::optional<CombinedMask> combined_mask(const doc::Layer& layer, const geom::R
     if (layer.mask) {
       built.source = layer.mask->surface;
     }
-    std::uint64_t size =
-        entry_bytes(built.mask.surface, built.source ? &*built.source : nullptr);
+    std::uint64_t size = entry_bytes(built.mask.surface, built.source ? &*built.source : nullptr);
     return std::pair<Entry, std::uint64_t>{std::move(built), size};
   });
   return std::move(entry.mask);

@@ -13,6 +13,7 @@
 #include "color/blend_dispatch.hpp"
 #include "color/convert.hpp"
 #include "compose/psblend_kernels.hpp"
+#include "compose/psblend_simd.hpp"
 
 namespace ostrel::compose::psblend {
 
@@ -102,13 +103,22 @@ Rgba over_gamma(BlendMode mode, const Rgba& b, const Rgba& s, float as, float ga
   return {c[0], c[1], c[2], ao};
 }
 
+// Pixels whose source alpha is not above 0 keep the backdrop.
 template <BlendMode M, bool Hdr>
 void over_span(std::span<Rgba> dst, std::span<const Rgba> src, float opacity) {
   const std::size_t n = std::min(dst.size(), src.size());
+  Rgba* d = dst.data();
+  const Rgba* s = src.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const Rgba& s = src[i];
-    if (s[3] > 0.0f) {
-      dst[i] = kernels::over<M, Hdr>(dst[i], s, opacity * s[3]);
+    const Rgba b = d[i];
+    const Rgba p = s[i];
+    if (!(p[3] > 0.0f)) {
+      continue;
+    }
+    if constexpr (simd::supported<M>()) {
+      d[i] = simd::over<M, Hdr>(b, p, opacity * p[3]);
+    } else {
+      d[i] = kernels::over<M, Hdr>(b, p, opacity * p[3]);
     }
   }
 }

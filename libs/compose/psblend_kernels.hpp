@@ -17,40 +17,34 @@ using Rgba = std::array<float, 4>;
 
 inline float min1(float v) { return color::blend::kernel::min_num(v, 1.0f); }
 
+// The four formulas below compute every candidate and select, so that row loops run without
+// data-dependent branches; each candidate is the same f32 arithmetic as its branch.
 inline float color_burn(float cb, float cs) {
-  if (cb >= 0.9999f) {
-    return 1.0f;
-  }
-  if (cs <= 0.0f) {
-    return 0.0f;
-  }
-  return 1.0f - min1((1.0f - cb) / cs);
+  float burn = 1.0f - min1((1.0f - cb) / cs);
+  float v = cs <= 0.0f ? 0.0f : burn;
+  return cb >= 0.9999f ? 1.0f : v;
 }
 
 inline float color_dodge(float cb, float cs) {
-  if (cb <= 0.0001f) {
-    return 0.0f;
-  }
-  if (cs >= 1.0f) {
-    return 1.0f;
-  }
-  return min1(cb / (1.0f - cs));
+  float dodge = min1(cb / (1.0f - cs));
+  float v = cs >= 1.0f ? 1.0f : dodge;
+  return cb <= 0.0001f ? 0.0f : v;
 }
 
 inline float vivid_light(float cb, float cs) {
-  if (cs <= 0.5f) {
-    return cs <= 0.0f ? 0.0f : 1.0f - min1((1.0f - cb) / (2.0f * cs));
-  }
-  return cs >= 1.0f ? 1.0f : min1(cb / (2.0f * (1.0f - cs)));
+  float burn = 1.0f - min1((1.0f - cb) / (2.0f * cs));
+  float dodge = min1(cb / (2.0f * (1.0f - cs)));
+  float low = cs <= 0.0f ? 0.0f : burn;
+  float high = cs >= 1.0f ? 1.0f : dodge;
+  return cs <= 0.5f ? low : high;
 }
 
 inline float hard_mix(float cb, float cs) {
-  float v = 0.0f;
-  if (cs <= 0.5f) {
-    v = cb >= 0.9999f ? 1.0f : (cs <= 0.0f ? 0.0f : 1.0f - min1((1.0f - cb) / (2.0f * cs)));
-  } else {
-    v = cb <= 0.0001f ? 0.0f : (cs >= 1.0f ? 1.0f : min1(cb / (2.0f * (1.0f - cs))));
-  }
+  float burn = 1.0f - min1((1.0f - cb) / (2.0f * cs));
+  float dodge = min1(cb / (2.0f * (1.0f - cs)));
+  float low = cb >= 0.9999f ? 1.0f : (cs <= 0.0f ? 0.0f : burn);
+  float high = cb <= 0.0001f ? 0.0f : (cs >= 1.0f ? 1.0f : dodge);
+  float v = cs <= 0.5f ? low : high;
   return v >= 0.499999f ? 1.0f : 0.0f;
 }
 
@@ -86,31 +80,34 @@ inline Rgb blend(Rgb cb, Rgb cs) {
   }
 }
 
-// The over operator at gamma 1 without Lab mixing; `as` is opacity x source alpha (x fill).
+// The over operator at gamma 1 without Lab mixing; `as` is opacity x source alpha (x fill). An
+// `as` not above 0 gives the backdrop, an `ao` not above 0 transparent black. Every value is
+// computed and the outcome selected, so that row loops vectorise.
 template <BlendMode M, bool Hdr>
 inline Rgba over(Rgba b, Rgba s, float as) {
-  if (as <= 0.0f) {
-    return b;
-  }
   const float ab = b[3];
   const float wb = ab * (1.0f - as);
   const float ao = as + wb;
-  if (!(ao > 0.0f)) {
-    return {0.0f, 0.0f, 0.0f, 0.0f};
-  }
+  const bool nothing = !(as > 0.0f);
+  const bool clear = !(ao > 0.0f);
   Rgba out;
   if constexpr (M == BlendMode::Normal) {
     for (int i = 0; i < 3; ++i) {
-      out[i] = (b[i] * wb + s[i] * as) / ao;
+      float mixed = (b[i] * wb + s[i] * as) / ao;
+      mixed = clear ? 0.0f : mixed;
+      out[i] = nothing ? b[i] : mixed;
     }
   } else {
     Rgb blended = blend<M, Hdr>({b[0], b[1], b[2]}, {s[0], s[1], s[2]});
     const float sw = 1.0f - ab;
     for (int i = 0; i < 3; ++i) {
-      out[i] = ((b[i] * wb + s[i] * as * sw) + blended[i] * as * ab) / ao;
+      float mixed = ((b[i] * wb + s[i] * as * sw) + blended[i] * as * ab) / ao;
+      mixed = clear ? 0.0f : mixed;
+      out[i] = nothing ? b[i] : mixed;
     }
   }
-  out[3] = ao;
+  const float alpha = clear ? 0.0f : ao;
+  out[3] = nothing ? ab : alpha;
   return out;
 }
 

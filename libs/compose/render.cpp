@@ -22,8 +22,7 @@ bool too_large(const Rect& rect) {
 }
 
 RenderState state_of(const doc::Document& doc) {
-  return {cmyk_space(doc), doc.mode == color::ColorMode::Lab,
-          doc.depth == color::SampleType::F32};
+  return {cmyk_space(doc), doc.mode == color::ColorMode::Lab, doc.depth == color::SampleType::F32};
 }
 
 // One rectangle: the document's backdrop, then the whole stack, with the document's state set.
@@ -84,8 +83,8 @@ Buffer render_tiled_with(const doc::Document& doc, const Rect& rect, std::int32_
     return buffer;
   }
   Buffer result = Buffer::uninitialised(rect);
-  const std::size_t n_bands = (rect.height() + static_cast<std::uint32_t>(b) - 1) /
-                              static_cast<std::uint32_t>(b);
+  const std::size_t n_bands =
+      (rect.height() + static_cast<std::uint32_t>(b) - 1) / static_cast<std::uint32_t>(b);
   const auto threads = static_cast<std::size_t>(std::max(1, base::pool_threads()));
   auto band_rect = [&](std::size_t i) {
     const std::int64_t top = rect.y0 + static_cast<std::int64_t>(i) * b;
@@ -154,8 +153,7 @@ Buffer render_layer_in(const doc::Document& doc, const doc::Layer& layer, const 
   const Ctx ctx = Ctx::for_doc(doc).without_document();
   Buffer buffer = Buffer::transparent(rect);
   with_state(state_of(doc), [&] {
-    composite::composite_stack_at(std::span<const doc::Layer>(&layer, 1), buffer, ctx, true,
-                                  false);
+    composite::composite_stack_at(std::span<const doc::Layer>(&layer, 1), buffer, ctx, true, false);
   });
   return buffer;
 }
@@ -186,8 +184,7 @@ void push_ink_pixel(std::vector<float>& samples, const std::array<float, 5>& pix
                     const std::optional<std::array<float, 4>>& background_ink,
                     const color::PixelFormat& format, std::span<const float> default_pixel) {
   const float a = pixel[4];
-  if (!background_ink && format.alpha && !(a > 0.0f) &&
-      default_pixel.size() == format.channels()) {
+  if (!background_ink && format.alpha && !(a > 0.0f) && default_pixel.size() == format.channels()) {
     samples.insert(samples.end(), default_pixel.begin(), default_pixel.end());
     return;
   }
@@ -267,15 +264,14 @@ raster::Surface composite_to_surface(const doc::Document& doc, const Rect& rect,
   const cv::CmykSpaceRef space = doc.mode == color::ColorMode::Cmyk ? cmyk_space(doc) : nullptr;
   std::vector<float> samples;
   struct NoError {};
-  (void)render_bands<NoError>(
-      doc, rect, 0, [&](Buffer&& band) -> std::expected<void, NoError> {
-        if (background) {
-          band = band.over_background(*background);
-        }
-        convert_band(band, format, default_pixel, space, samples);
-        (void)surface.write_region(band.rect, samples);
-        return {};
-      });
+  (void)render_bands<NoError>(doc, rect, 0, [&](Buffer&& band) -> std::expected<void, NoError> {
+    if (background) {
+      band = band.over_background(*background);
+    }
+    convert_band(band, format, default_pixel, space, samples);
+    (void)surface.write_region(band.rect, samples);
+    return {};
+  });
   surface.prune();
   return surface;
 }

@@ -23,8 +23,8 @@ void SurfaceRows::read_row(std::int32_t x0, std::int32_t y, std::span<Rgba> out)
     const auto n = static_cast<std::size_t>(std::min(end, tile_end) - x);
     std::span<Rgba> part = out.subspan(at, n);
     if (const raster::TileRef* t = surface_.tile(c)) {
-      const std::size_t first =
-          channels * ((static_cast<std::size_t>(y & 255) << 8) + static_cast<std::size_t>(xi & 255));
+      const std::size_t first = channels * ((static_cast<std::size_t>(y & 255) << 8) +
+                                            static_cast<std::size_t>(xi & 255));
       raster::decode_tile_row_rgba(surface_.format(), (*t)->bytes(), first, part, scratch_);
     } else {
       std::fill(part.begin(), part.end(), default_rgba_);

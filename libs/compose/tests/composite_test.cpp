@@ -48,7 +48,9 @@ const std::vector<Stack>& stacks() {
        {1, 0, 0, 1},
        {0, 0, 0, 0}},
       {"black at opacity 0.5 over white",
-       [] { return two({1, 1, 1, 1}, {0, 0, 0, 1}, [](doc::Layer& l) { l.opacity = 0.5f; }); },
+       [] {
+         return two({1, 1, 1, 1}, {0, 0, 0, 1}, [](doc::Layer& l) { l.opacity = 0.5f; });
+       },
        {0.5f, 0.5f, 0.5f, 1},
        {0.5f, 0.5f, 0.5f, 1}},
       {"fill opacity 0.5 acts like opacity in Normal",

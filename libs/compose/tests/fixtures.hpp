@@ -14,8 +14,7 @@ using color::ColorMode;
 using color::SampleType;
 using geom::Rect;
 
-inline doc::Document document(ColorMode mode, SampleType depth, std::uint32_t w,
-                              std::uint32_t h) {
+inline doc::Document document(ColorMode mode, SampleType depth, std::uint32_t w, std::uint32_t h) {
   return doc::Document("test", w, h, mode, depth);
 }
 

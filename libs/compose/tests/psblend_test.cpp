@@ -208,4 +208,27 @@ TEST(Psblend, NormalSpanTouchesOnlyTheShorterLength) {
   }
 }
 
+TEST(Psblend, SpanLoopsEqualTheScalarRuleInEveryMode) {
+  std::vector<Rgba> a(61);
+  std::vector<Rgba> s(61);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    float f = static_cast<float>(i) / 61.0f;
+    a[i] = {f, 1 - f, f * f, (i % 5) / 4.0f};
+    s[i] = {1 - f * f, f * 0.5f, (i % 7) / 6.0f, (i % 4) / 3.0f};
+  }
+  for (std::size_t m = 0; m < ostrel::color::blend::BLEND_MODE_COUNT; ++m) {
+    const auto mode = static_cast<BlendMode>(m);
+    for (bool float_depth : {false, true}) {
+      with_hdr(float_depth, [&] {
+        std::vector<Rgba> b = a;
+        composite_span(mode, b, s, 0.8f, 1.0f);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          Rgba want = s[i][3] > 0 ? composite(mode, a[i], s[i], 0.8f) : a[i];
+          EXPECT_EQ(b[i], want) << "mode " << m << " pixel " << i;
+        }
+      });
+    }
+  }
+}
+
 }  // namespace

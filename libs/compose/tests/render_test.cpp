@@ -66,8 +66,7 @@ TEST(Render, BandsAndTilesAgreeWithOnePiece) {
   }
   // A 1000 x 256 region at band height 256 is one band of four tiles.
   doc::Document wide = busy(ColorMode::Rgb, 1000, 256);
-  EXPECT_EQ(render::render(wide, wide.bounds()),
-            render::render_tiled(wide, wide.bounds(), 2000));
+  EXPECT_EQ(render::render(wide, wide.bounds()), render::render_tiled(wide, wide.bounds(), 2000));
   // A sub-rectangle matches the same pixels of the whole.
   Buffer part = render::render(d, Rect{17, 40, 290, 250});
   for (std::int32_t y = 40; y < 250; ++y) {
@@ -93,11 +92,11 @@ TEST(Render, BandLoopStopsAtTheFirstError) {
   EXPECT_EQ(bands, 2);
   EXPECT_EQ(result, std::unexpected(std::string("disk full")));
   int all = 0;
-  EXPECT_TRUE(render::render_bands<std::string>(
-      d, d.bounds(), 256, [&](Buffer&&) -> std::expected<void, std::string> {
-        ++all;
-        return {};
-      }));
+  EXPECT_TRUE(render::render_bands<std::string>(d, d.bounds(), 256,
+                                                [&](Buffer&&) -> std::expected<void, std::string> {
+                                                  ++all;
+                                                  return {};
+                                                }));
   EXPECT_EQ(all, 3);
 }
 
@@ -165,7 +164,8 @@ TEST(Render, NestedRendersUnderLoadKeepTheirOwnFlags) {
   base::parallel_for(48, [&](std::size_t i) {
     const bool use_lab = i % 2 == 0;
     // The calling task's own flags are the opposite of the document's; the render sets its own.
-    Buffer b = psblend::with_lab_mix(!use_lab, [&] { return render::flatten(use_lab ? lab : rgb); });
+    Buffer b =
+        psblend::with_lab_mix(!use_lab, [&] { return render::flatten(use_lab ? lab : rgb); });
     if (b != (use_lab ? lab_once : rgb_once)) {
       ++mismatches;
     }
