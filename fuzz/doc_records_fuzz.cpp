@@ -10,10 +10,12 @@
 #include "base/json/writer.hpp"
 #include "doc/analysis/measurement.hpp"
 #include "doc/analysis/note.hpp"
+#include "doc/comps/artboard.hpp"
 #include "doc/file_encoding.hpp"
 #include "doc/guides.hpp"
 #include "doc/locks.hpp"
 #include "doc/mode/color_table.hpp"
+#include "doc/mode/duotone.hpp"
 #include "doc/slices/slices.hpp"
 #include "doc/variables/variables.hpp"
 #include "doc/video/timeline.hpp"
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 11) {
+  switch (data[0] % 13) {
     case 0:
       round_trip<Guides>(text);
       break;
@@ -77,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 9:
       round_trip<std::vector<analysis::Note>>(text);
+      break;
+    case 10:
+      round_trip<mode::Duotone>(text);
+      break;
+    case 11:
+      round_trip<comps::Artboard>(text);
       break;
     default:
       round_trip<mode::ColorTable>(text);

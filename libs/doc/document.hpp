@@ -31,10 +31,15 @@
 #include "doc/locks.hpp"
 #include "doc/metadata.hpp"
 #include "doc/mode/color_table.hpp"
+#include "doc/mode/duotone.hpp"
+#include "doc/pattern/pattern.hpp"
 #include "doc/shared_bytes.hpp"
 #include "doc/slices/slices.hpp"
+#include "doc/text/text_styles.hpp"
 #include "doc/tree_walk.hpp"
 #include "doc/variables/variables.hpp"
+#include "doc/vector/mask.hpp"
+#include "doc/vector/path.hpp"
 #include "doc/video/timeline.hpp"
 #include "geom/rect.hpp"
 #include "raster/surface.hpp"
@@ -57,14 +62,19 @@ struct Document {
   std::optional<raster::Surface> selection;
   Metadata metadata;
   effects::GlobalLight global_light;
+  std::optional<vector::Path> work_path;
+  std::optional<vector::ClippingPath> clipping_path;
   std::optional<AlphaChannel> quick_mask;
   bool quick_mask_unselected = false;
+  std::vector<pattern::Pattern> patterns;
   std::optional<mode::ColorTable> color_table;
+  std::optional<mode::Duotone> duotone;
   std::vector<comps::LayerComp> layer_comps;
   std::optional<std::uint32_t> last_applied_comp;
   std::optional<comps::LayerComp> last_document_state;
   analysis::Measurement measurement;
   std::vector<analysis::Note> notes;
+  text_styles::TextStyles text_styles;
   slices::Slices slices;
   variables::Variables variables;
   std::optional<video::Timeline> timeline;

@@ -54,6 +54,7 @@ ContentKind LayerContent::kind() const {
   struct Kind {
     ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
     ContentKind operator()(const Group&) const { return ContentKind::Group; }
+    ContentKind operator()(const adjust::Adjustment&) const { return ContentKind::Adjustment; }
     ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
   };
   return std::visit(Kind{}, value);
@@ -75,11 +76,11 @@ Layer::Layer(std::string name_, LayerContent content_)
 bool operator==(const Layer& a, const Layer& b) {
   return a.id == b.id && a.name == b.name && a.visible == b.visible && a.locks == b.locks &&
          a.blend == b.blend && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity &&
-         a.clipped == b.clipped && a.mask == b.mask && a.label == b.label &&
-         a.content == b.content && a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id &&
-         a.link_group == b.link_group && a.excluded_channels == b.excluded_channels &&
-         a.blend_if == b.blend_if && a.advanced == b.advanced && a.video == b.video &&
-         a.xmp == b.xmp;
+         a.clipped == b.clipped && a.mask == b.mask && a.vector_mask == b.vector_mask &&
+         a.effects == b.effects && a.label == b.label && a.content == b.content &&
+         a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id && a.link_group == b.link_group &&
+         a.excluded_channels == b.excluded_channels && a.blend_if == b.blend_if &&
+         a.advanced == b.advanced && a.video == b.video && a.xmp == b.xmp;
 }
 
 Layer Layer::group(std::string name, std::vector<Layer> children) {

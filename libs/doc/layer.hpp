@@ -18,14 +18,17 @@
 
 #include "color/blend_mode.hpp"
 #include "color/format.hpp"
+#include "doc/adjust/adjustment.hpp"
 #include "doc/advanced/advanced.hpp"
 #include "doc/blend_if/blend_if.hpp"
 #include "doc/comps/artboard.hpp"
+#include "doc/effects/layer_style.hpp"
 #include "doc/ids.hpp"
 #include "doc/layer_mask.hpp"
 #include "doc/locks.hpp"
 #include "doc/shared_bytes.hpp"
 #include "doc/smart_object.hpp"
+#include "doc/vector/mask.hpp"
 #include "doc/video/video_data.hpp"
 #include "raster/surface.hpp"
 
@@ -56,7 +59,7 @@ enum class ContentKind : std::uint8_t { Pixel, Group, Adjustment, Fill, Type, Sh
 
 // What a layer is. The kind changes only by replacing the whole content.
 struct LayerContent {
-  std::variant<raster::Surface, Group, SmartObject> value;
+  std::variant<raster::Surface, Group, adjust::Adjustment, SmartObject> value;
 
   ContentKind kind() const;
   // "Pixel", "Group", "Adjustment", "Fill", "Type", "Shape", "Smart Object".
@@ -88,6 +91,8 @@ struct alignas(64) Layer {
   float fill_opacity = 1.0f;
   bool clipped = false;  // clipped to the nearest unclipped layer below it in the same list
   std::optional<LayerMask> mask;
+  std::optional<vector::VectorMask> vector_mask;
+  Effects effects;
   LabelColor label = LabelColor::None;
   std::vector<PsdBlock> psd_blocks;
   std::optional<std::uint32_t> psd_id;

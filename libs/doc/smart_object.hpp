@@ -13,6 +13,7 @@
 #include "doc/layer_mask.hpp"
 #include "doc/mode/color_table.hpp"
 #include "doc/shared_bytes.hpp"
+#include "doc/smart_filter.hpp"
 #include "geom/affine.hpp"
 #include "geom/warp/warp.hpp"
 #include "raster/surface.hpp"
@@ -36,6 +37,7 @@ struct SmartObject {
   SmartContentsId contents_id;
   SmartSource source;
   geom::Affine transform;
+  std::vector<SmartFilter> smart_filters;
   std::optional<raster::Surface> cache;  // the rendered contents
   std::optional<SharedBytes> psd_raw;
   bool filters_enabled = true;

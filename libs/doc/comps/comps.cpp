@@ -11,8 +11,9 @@ std::vector<CompLayerState> capture_states(const Document& document) {
   std::vector<CompLayerState> states;
   visit_layers_by_depth(
       std::span<const Layer>(document.layers), [&](const Layer& layer, const auto&) {
-        states.push_back({layer.id, layer.visible, layer_position(layer),
-                          CompAppearance{layer.blend, layer.opacity, layer.fill_opacity}});
+        states.push_back(
+            {layer.id, layer.visible, layer_position(layer),
+             CompAppearance{layer.blend, layer.opacity, layer.fill_opacity, layer.effects}});
         return Visit::Continue;
       });
   return states;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "color/blend_mode.hpp"
+#include "doc/effects/layer_style.hpp"
 #include "doc/ids.hpp"
 
 namespace ostrel::doc {
@@ -21,6 +22,7 @@ struct CompAppearance {
   color::blend::BlendMode blend = color::blend::BlendMode::Normal;
   float opacity = 1.0f;
   float fill_opacity = 1.0f;
+  Effects effects;
 
   friend bool operator==(const CompAppearance&, const CompAppearance&) = default;
 };

@@ -35,6 +35,10 @@ TEST(Layer, NewLayerDefaults) {
   EXPECT_FALSE(l.locks.any());
   EXPECT_EQ(l.label, LabelColor::None);
   EXPECT_FALSE(l.mask.has_value());
+  EXPECT_FALSE(l.vector_mask.has_value());
+  EXPECT_TRUE(l.effects.enabled);
+  EXPECT_TRUE(l.effects.items.empty());
+  EXPECT_FALSE(l.effects.psd_raw || l.effects.reference);
   EXPECT_TRUE(l.psd_blocks.empty());
   EXPECT_FALSE(l.psd_id || l.link_group || l.video || l.xmp);
   EXPECT_EQ(l.excluded_channels, 0u);
@@ -77,6 +81,10 @@ TEST(Layer, ContentKinds) {
   EXPECT_EQ(pixels.content.article(), "a");
   Layer group = Layer::group("g", {});
   EXPECT_EQ(group.content.kind_name(), "Group");
+  Layer adjustment("a", LayerContent{ostrel::doc::adjust::Adjustment{}});
+  EXPECT_EQ(adjustment.content.kind_name(), "Adjustment");
+  EXPECT_EQ(adjustment.content.article(), "an");
+  EXPECT_EQ(adjustment.surface(), nullptr);
   Layer smart("s", LayerContent{SmartObject(LinkedSource{"a.psb"}, {}, std::nullopt)});
   EXPECT_EQ(smart.content.kind_name(), "Smart Object");
   EXPECT_EQ(smart.content.article(), "a");
