@@ -6,6 +6,7 @@
 #include "compose/advanced.hpp"
 #include "compose/bounds.hpp"
 #include "compose/content.hpp"
+#include "compose/extents/effect_source.hpp"
 #include "compose/fx_entry.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/masks.hpp"
@@ -215,21 +216,30 @@ bool transparent_outside(const doc::Layer& layer) {
   }
 }
 
+namespace {
+
+// The compositor's answers to the effect-source combination.
+class SourceQueries final : public EffectSourceQueries {
+ public:
+  Rect layer_bounds(const doc::Layer& layer, const Rect& region) const override {
+    return extents::layer_bounds(layer, region);
+  }
+  Rect frame_stroke_bounds(const doc::Layer& layer, const Rect& region) const override {
+    return extents::frame_stroke_bounds(layer, region);
+  }
+  bool shapeless(const doc::Layer& layer) const override { return advanced::shapeless(layer); }
+  bool has_effects(const doc::Layer& layer) const override { return fx::has_effects(layer); }
+  std::int32_t margin(const doc::Layer& layer) const override { return fx::margin(layer); }
+};
+
+}  // namespace
+
 Rect effect_source_bounds(const doc::Layer& layer, const Rect& canvas) {
   if (!layer.is_group() || layer.artboard() || advanced::shapeless(layer)) {
     return layer_bounds(layer, canvas);
   }
-  Rect r = frame_stroke_bounds(layer, canvas);
-  for (const doc::Layer& child : *layer.children()) {
-    if (!child.visible) {
-      continue;
-    }
-    Rect c = effect_source_bounds(child, canvas);
-    if (!c.is_empty()) {
-      r = r.union_with(c.inflate(fx::margin(child)));
-    }
-  }
-  return r;
+  return children_effect_source_bounds(*layer.children(), frame_stroke_bounds(layer, canvas),
+                                       canvas, SourceQueries{});
 }
 
 Rect effects_frame(const doc::Layer& layer, const Rect& canvas) { return frame_of(layer, canvas); }

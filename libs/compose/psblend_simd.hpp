@@ -25,8 +25,8 @@ template <BlendMode M>
 constexpr bool supported() {
   using enum BlendMode;
   return M == Normal || M == Multiply || M == Screen || M == Overlay || M == Darken ||
-         M == Lighten || M == LinearBurn || M == LinearDodge || M == Difference ||
-         M == Exclusion || M == Subtract || M == HardLight;
+         M == Lighten || M == LinearBurn || M == LinearDodge || M == Difference || M == Exclusion ||
+         M == Subtract || M == HardLight;
 }
 
 inline __m128 select(__m128 mask, __m128 a, __m128 b) {

@@ -3,6 +3,8 @@
 // pass-through groups, artboards and Dissolve.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include "compose/render.hpp"
@@ -295,6 +297,72 @@ TEST(Composite, GoldenStacks) {
       EXPECT_NEAR(b.pixels[1][c], s.right[c], 1e-5) << "right " << c;
     }
   }
+}
+
+doc::vector::Path rect_path(double x0, double y0, double x1, double y1) {
+  const std::array<double, 2> pts[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return doc::vector::Path{{doc::vector::Subpath::polygon(pts)}};
+}
+
+TEST(Composite, VectorMasks) {
+  struct Case {
+    const char* name;
+    float density;
+    bool enabled;
+    Rgba left, right;
+  };
+  // Black over white with a vector mask covering the left pixel.
+  const Case cases[] = {{"full density", 1.0f, true, {0, 0, 0, 1}, {1, 1, 1, 1}},
+                        {"half density", 0.5f, true, {0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}},
+                        {"disabled", 1.0f, false, {0, 0, 0, 1}, {0, 0, 0, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Document d = two({1, 1, 1, 1}, {0, 0, 0, 1}, [&](doc::Layer& l) {
+      l.vector_mask = doc::vector::VectorMask{rect_path(0, 0, 1, 1)};
+      l.vector_mask->density = c.density;
+      l.vector_mask->enabled = c.enabled;
+    });
+    Buffer b = render::render(d, d.bounds());
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(b.pixels[0][k], c.left[k], 1e-6);
+      EXPECT_NEAR(b.pixels[1][k], c.right[k], 1e-6);
+    }
+  }
+}
+
+TEST(Composite, WhatCannotBeDrawnIsReported) {
+  // A layer with a drop shadow this build cannot draw is shown without it, and said so.
+  doc::Document d = rgb();
+  d.layers.push_back(solid(d, LEFT, {1, 0, 0, 1}));
+  doc::effects::Shadow shadow;
+  shadow.distance = 3;
+  d.layers.back().effects.items.push_back(
+      doc::effects::make_effect<doc::effects::EffectKind::DropShadow>(shadow));
+  render::Rendered r = render::render_reported(d, d.bounds());
+  EXPECT_EQ(r.buffer.pixels[0], (Rgba{1, 0, 0, 1}));
+  ASSERT_EQ(r.dropped.size(), 1u);
+  EXPECT_EQ(r.dropped[0].layer, d.layers.back().id.value);
+}
+
+TEST(Composite, EightBitBackdropRoundedAfterAdjustmentLayers) {
+  doc::Document d = document(ColorMode::Rgb, SampleType::U8, 2, 1);
+  d.layers.push_back(solid(d, ALL, {1, 1, 1, 1}));
+  d.layers.push_back(solid(d, ALL, {0, 0, 0, 0.3f}));
+  d.layers.back().opacity = 0.37f;
+  d.layers.push_back(
+      doc::Layer("levels", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Levels{}}}));
+  Buffer b = render::render(d, d.bounds());
+  for (const Rgba& p : b.pixels) {
+    for (float v : p) {
+      EXPECT_NEAR(v * 255.0f, std::round(v * 255.0f), 1e-3);
+    }
+  }
+  doc::Document f = d;
+  f.depth = SampleType::F32;
+  Buffer unrounded = render::render(f, f.bounds());
+  EXPECT_GT(
+      std::fabs(unrounded.pixels[0][0] * 255.0f - std::round(unrounded.pixels[0][0] * 255.0f)),
+      1e-3);
 }
 
 TEST(Composite, DissolveFollowsPositions) {
