@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/parallel.hpp"
+#include "compose/fx_entry.hpp"
+#include "compose/render.hpp"
 
 namespace ostrel::compose::proxy {
 
@@ -65,6 +67,93 @@ raster::Surface downsample(const raster::Surface& surface, std::uint32_t n) {
     (void)out.write_interleaved(dst, bytes);
   }
   return out;
+}
+
+namespace {
+
+std::int32_t div_up(std::int32_t v, std::int64_t n) { return sat(ceil_div(v, n)); }
+
+void shrink_one(doc::Layer& layer, std::uint32_t n) {
+  if (layer.mask) {
+    layer.mask->surface = downsample(layer.mask->surface, n);
+  }
+  if (raster::Surface* s = layer.surface_mut()) {
+    *s = downsample(*s, n);
+  }
+  if (auto* smart = std::get_if<doc::SmartObject>(&layer.content.value)) {
+    if (smart->cache) {
+      smart->cache = downsample(*smart->cache, n);
+    }
+    if (smart->filter_mask) {
+      smart->filter_mask->surface = downsample(smart->filter_mask->surface, n);
+    }
+    const double k = 1.0 / static_cast<double>(n);
+    smart->transform = geom::Affine::scale(k).mul(smart->transform);
+    if (smart->perspective) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        (*smart->perspective)[i] *= k;
+      }
+    }
+  }
+  if (doc::comps::Artboard* board = layer.artboard_mut()) {
+    const std::int64_t f = n;
+    board->rect = {div_up(board->rect.x0, f), div_up(board->rect.y0, f), div_up(board->rect.x1, f),
+                   div_up(board->rect.y1, f)};
+  }
+}
+
+}  // namespace
+
+void shrink_layer(doc::Layer& layer, std::uint32_t n) {
+  if (n <= 1) {
+    return;
+  }
+  // An explicit stack, so that no nesting depth can exhaust the call stack.
+  std::vector<doc::Layer*> pending{&layer};
+  while (!pending.empty()) {
+    doc::Layer* l = pending.back();
+    pending.pop_back();
+    shrink_one(*l, n);
+    if (auto* children = l->children_mut()) {
+      for (doc::Layer& child : *children) {
+        pending.push_back(&child);
+      }
+    }
+  }
+}
+
+doc::Document proxy_document(const doc::Document& doc, std::uint32_t n) {
+  doc::Document out = doc;
+  if (n <= 1) {
+    return out;
+  }
+  out.width = static_cast<std::uint32_t>((std::uint64_t{doc.width} + n - 1) / n);
+  out.height = static_cast<std::uint32_t>((std::uint64_t{doc.height} + n - 1) / n);
+  for (doc::Layer& layer : out.layers) {
+    shrink_layer(layer, n);
+  }
+  for (doc::AlphaChannel& channel : out.channels) {
+    channel.surface = downsample(channel.surface, n);
+  }
+  if (out.selection) {
+    out.selection = downsample(*out.selection, n);
+  }
+  if (out.quick_mask) {
+    out.quick_mask->surface = downsample(out.quick_mask->surface, n);
+  }
+  return out;
+}
+
+bool proxy_faithful(const doc::Document& doc) {
+  for (const doc::Layer* layer : render::visible_layers(doc.layers)) {
+    if (fx::has_effects(*layer)) {
+      return false;
+    }
+    if (layer->vector_mask && layer->vector_mask->enabled && !layer->vector_mask->path.is_empty()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace ostrel::compose::proxy

@@ -88,8 +88,8 @@ TEST(Masks, CacheBuildsOncePerKeyAndPurges) {
   masks::purge_cache();
   doc::Layer l = plain();
   l.vector_mask = doc::vector::VectorMask{rect_path(0, 0, 50, 50)};
-  std::vector<raster::Surface> got(32, raster::Surface(l.mask ? l.mask->surface.format()
-                                                               : color::PixelFormat{}));
+  std::vector<raster::Surface> got(
+      32, raster::Surface(l.mask ? l.mask->surface.format() : color::PixelFormat{}));
   base::parallel_for(got.size(), [&](std::size_t i) {
     got[i] = masks::combined_mask(l, Rect{0, 0, 300, 300})->surface;
   });
