@@ -35,6 +35,8 @@ std::optional<ToneTables> tone_luts_depth(const doc::adjust::Adjustment&, color:
 
 void apply_tone(Buffer&, const doc::adjust::Adjustment&, const ToneTables&, ToneFlags, bool) {}
 
+std::optional<float> posterize(std::uint32_t, float) { return std::nullopt; }
+
 bool apply_in(const doc::adjust::Adjustment&, Buffer&, color::SampleType, color::ColorMode) {
   return false;
 }

@@ -55,6 +55,9 @@ std::optional<ToneTables> tone_luts_depth(const doc::adjust::Adjustment& adjustm
 void apply_tone(Buffer& buffer, const doc::adjust::Adjustment& adjustment, const ToneTables& tables,
                 ToneFlags flags, bool extrapolate);
 
+// One light value through Posterize's levels; none when the renderer cannot posterize.
+std::optional<float> posterize(std::uint32_t levels, float v);
+
 // The adjustment's colour change applied in place with the document's transfer, depth and mode;
 // false when it could not be applied.
 bool apply_in(const doc::adjust::Adjustment& adjustment, Buffer& buffer, color::SampleType depth,

@@ -71,8 +71,8 @@ struct Run {
 };
 
 struct TileColumn {
-  std::int64_t x0 = 0, x1 = 0;             // columns inside S
-  std::int64_t need0 = 0, need1 = 0;       // needed columns
+  std::int64_t x0 = 0, x1 = 0;        // columns inside S
+  std::int64_t need0 = 0, need1 = 0;  // needed columns
   std::vector<Run> runs;
 };
 
@@ -85,9 +85,9 @@ Buffer render_reduced_in_bands(const doc::Document& doc, const Rect& source, std
   const u64 a = w == 0 ? 1 : std::min<u64>(w, std::max<u64>(c, 1));
   const u64 b = h == 0 ? 1 : std::min<u64>(h, std::max<u64>(f, 1));
   if (c == 0 || f == 0) {
-    return Buffer::transparent(damage ? Rect{}
-                                      : Rect::from_size(static_cast<std::uint32_t>(a),
-                                                        static_cast<std::uint32_t>(b)));
+    return Buffer::transparent(
+        damage ? Rect{}
+               : Rect::from_size(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
   }
   Rect r = Rect::from_size(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
   if (damage) {
@@ -199,8 +199,8 @@ Buffer render_reduced_in_bands(const doc::Document& doc, const Rect& source, std
           part.uniform = {p[0] * p[3], p[1] * p[3], p[2] * p[3], p[3]};
           return;
         }
-        part.rendered = render::render_tiled_with(
-            doc, part.needed.translate(source.x0, source.y0), 256, ctx);
+        part.rendered =
+            render::render_tiled_with(doc, part.needed.translate(source.x0, source.y0), 256, ctx);
       });
       accumulate(std::max(y, static_cast<std::int64_t>(ny0)), band_end,
                  [&](std::int64_t sy, std::int64_t oy) {

@@ -6,8 +6,11 @@
 
 #include "base/parallel.hpp"
 #include "color/convert.hpp"
+#include "compose/cmyk/ink_stack.hpp"
 #include "compose/composite.hpp"
 #include "compose/multichannel.hpp"
+#include "compose/native.hpp"
+#include "compose/native_lab.hpp"
 #include "compose/profile_space.hpp"
 #include "compose/render_state.hpp"
 
@@ -72,6 +75,12 @@ Buffer render_tiled_with(const doc::Document& doc, const Rect& rect, std::int32_
   }
   if (too_large(rect)) {
     return Buffer::transparent(Rect{});
+  }
+  if (auto native = native::render_cmyk(doc, rect, b)) {
+    return std::move(*native);
+  }
+  if (auto native = native_lab::render_lab(doc, rect, b)) {
+    return std::move(*native);
   }
   const RenderState state = state_of(doc);
   ctx.set_fx_clip(rect);
@@ -259,10 +268,42 @@ void convert_band(const Buffer& band, const color::PixelFormat& format,
 raster::Surface composite_to_surface(const doc::Document& doc, const Rect& rect,
                                      const color::PixelFormat& format,
                                      const std::optional<Rgb>& background) {
+  const bool white = background && *background == Rgb{1.0f, 1.0f, 1.0f};
+  if (!background || white) {
+    if (auto native = native::flatten_cmyk(doc, rect, format, white)) {
+      return std::move(*native);
+    }
+    if (auto native = native_lab::flatten_lab(doc, rect, format, white)) {
+      return std::move(*native);
+    }
+  }
   raster::Surface surface(format);
   const std::vector<float> default_pixel = surface.default_pixel();
   const cv::CmykSpaceRef space = doc.mode == color::ColorMode::Cmyk ? cmyk_space(doc) : nullptr;
   std::vector<float> samples;
+  if (doc.mode == color::ColorMode::Cmyk && format.mode == color::ColorMode::Cmyk &&
+      cmyk::renders_inks(doc)) {
+    std::optional<std::array<float, 4>> background_ink;
+    if (white) {
+      background_ink = std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f};
+    } else if (background) {
+      background_ink = cv::with_cmyk_space(space, [&] {
+        return cv::rgb_to_cmyk({std::clamp((*background)[0], 0.0f, 1.0f),
+                                std::clamp((*background)[1], 0.0f, 1.0f),
+                                std::clamp((*background)[2], 0.0f, 1.0f)});
+      });
+    }
+    cmyk::render_cmyk_bands_with(doc, rect, 0, [&](cmyk::CmykBuffer&& band) {
+      samples.clear();
+      for (const cmyk::Ink& p : band.pixels) {
+        push_ink_pixel(samples, p, background_ink, format, default_pixel);
+      }
+      (void)surface.write_region(band.rect, samples);
+      return true;
+    });
+    surface.prune();
+    return surface;
+  }
   struct NoError {};
   (void)render_bands<NoError>(doc, rect, 0, [&](Buffer&& band) -> std::expected<void, NoError> {
     if (background) {

@@ -38,8 +38,8 @@ TEST(FilterMask, MixAndUnmix) {
     EXPECT_EQ(x.pixel(1, 0), c.mixed);
     raster::Surface back = filter_mask::unmix(u, x, m);
     // Black cannot be undone: the unfiltered pixel stands in.
-    std::vector<float> want = c.grey == 0.0f ? std::vector<float>{1, 0, 0, 1}
-                                             : std::vector<float>{0, 0, 0, 0};
+    std::vector<float> want =
+        c.grey == 0.0f ? std::vector<float>{1, 0, 0, 1} : std::vector<float>{0, 0, 0, 0};
     EXPECT_EQ(back.pixel(1, 0), want);
   }
   // Density 0 behaves like a white mask.
