@@ -52,8 +52,8 @@ void mix_pixel(float* p, std::size_t channels, const float* src, std::size_t cop
   p[channels] = b;
 }
 
-bool collect(std::span<const doc::Layer> layers, color::SampleType depth, bool allowed,
-             std::vector<Item>& items, std::uint32_t level) {
+bool collect(std::span<const doc::Layer> layers, color::ColorMode pixels, color::SampleType depth,
+             bool allowed, std::vector<Item>& items, std::uint32_t level) {
   if (level > MAX_NESTING) {
     return false;
   }
@@ -63,7 +63,7 @@ bool collect(std::span<const doc::Layer> layers, color::SampleType depth, bool a
     }
     const float e = clamp01(l.opacity * l.fill_opacity);
     if (model::kind(l) == doc::ContentKind::Pixel && plain_blending(l) && !l.video &&
-        l.surface()->format().mode == color::ColorMode::Cmyk) {
+        l.surface()->format().mode == pixels) {
       items.push_back({l.surface(), nullptr, enabled_mask(l), e});
       continue;
     }
@@ -74,11 +74,11 @@ bool collect(std::span<const doc::Layer> layers, color::SampleType depth, bool a
         return false;
       }
       if (l.blend == color::blend::BlendMode::Normal) {
-        if (!collect(*l.children(), depth, false, items, level + 1)) {
+        if (!collect(*l.children(), pixels, depth, false, items, level + 1)) {
           return false;
         }
       } else if (l.blend == color::blend::BlendMode::PassThrough) {
-        if (!collect(*l.children(), depth, allowed, items, level + 1)) {
+        if (!collect(*l.children(), pixels, depth, allowed, items, level + 1)) {
           return false;
         }
       } else {
@@ -125,7 +125,7 @@ std::optional<Buffer> render_cmyk(const doc::Document& doc, const Rect&, std::in
     return std::nullopt;
   }
   InkStack stack{{}, doc.depth};
-  if (!collect(doc.layers, doc.depth, true, stack.items, 0) ||
+  if (!collect(doc.layers, color::ColorMode::Cmyk, doc.depth, true, stack.items, 0) ||
       std::none_of(stack.items.begin(), stack.items.end(),
                    [](const Item& i) { return i.adjustment != nullptr; })) {
     return std::nullopt;
@@ -139,7 +139,7 @@ std::optional<raster::Surface> flatten_cmyk(const doc::Document& doc, const Rect
     return std::nullopt;
   }
   InkStack stack{{}, doc.depth};
-  if (!collect(doc.layers, doc.depth, true, stack.items, 0)) {
+  if (!collect(doc.layers, color::ColorMode::Cmyk, doc.depth, true, stack.items, 0)) {
     return std::nullopt;
   }
   raster::Surface surface(format);

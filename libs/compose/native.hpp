@@ -20,10 +20,10 @@ namespace ostrel::compose::native {
 using cmyk::Ink;
 
 struct Item {
-  const raster::Surface* surface = nullptr;                  // a pixel item
-  const doc::adjust::Adjustment* adjustment = nullptr;       // an adjustment item
-  const doc::LayerMask* mask = nullptr;                      // present and enabled
-  float opacity = 1.0f;                                      // opacity x fill, in 0..1
+  const raster::Surface* surface = nullptr;             // a pixel item
+  const doc::adjust::Adjustment* adjustment = nullptr;  // an adjustment item
+  const doc::LayerMask* mask = nullptr;                 // present and enabled
+  float opacity = 1.0f;                                 // opacity x fill, in 0..1
 };
 
 struct InkStack {
@@ -35,9 +35,10 @@ struct InkStack {
                  std::vector<float>& mask_values) const;
 };
 
-// Appends the items of a list of siblings; false when the stack cannot be composited here.
-bool collect(std::span<const doc::Layer> layers, color::SampleType depth, bool adjustments_allowed,
-             std::vector<Item>& items, std::uint32_t level);
+// Appends the items of a list of siblings whose pixel layers store `pixels` (Cmyk or Lab); false
+// when the stack cannot be composited here.
+bool collect(std::span<const doc::Layer> layers, color::ColorMode pixels, color::SampleType depth,
+             bool adjustments_allowed, std::vector<Item>& items, std::uint32_t level);
 
 // A rectangle as RGB, for stacks with at least one adjustment item; none otherwise.
 std::optional<Buffer> render_cmyk(const doc::Document& doc, const Rect& rect, std::int32_t rows);

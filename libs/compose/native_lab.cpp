@@ -30,13 +30,8 @@ std::optional<LabStack> LabStack::make(const doc::Document& doc) {
     return std::nullopt;
   }
   LabStack stack;
-  if (!native::collect(doc.layers, doc.depth, true, stack.items, 0)) {
+  if (!native::collect(doc.layers, color::ColorMode::Lab, doc.depth, true, stack.items, 0)) {
     return std::nullopt;
-  }
-  for (const native::Item& item : stack.items) {
-    if (item.surface && item.surface->format().mode != color::ColorMode::Lab) {
-      return std::nullopt;
-    }
   }
   if (auto q = composite::adjustment_quantum(doc.depth)) {
     stack.quantise = true;

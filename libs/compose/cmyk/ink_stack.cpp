@@ -290,7 +290,8 @@ void composite_clipped(std::span<const doc::Layer> clipped, CmykBuffer& base, co
         }
         continue;
       }
-      const Ink r = composite_ink(layer.blend, {p[0], p[1], p[2], p[3], 1.0f}, c.pixels[i], k, gamma);
+      const Ink r =
+          composite_ink(layer.blend, {p[0], p[1], p[2], p[3], 1.0f}, c.pixels[i], k, gamma);
       std::copy_n(r.begin(), 4, p.begin());
     }
   }
@@ -364,8 +365,7 @@ void composite_stack(std::span<const doc::Layer> layers, CmykBuffer& buffer, con
 CmykBuffer render_tile(const doc::Document& doc, const Rect& rect, const Ctx& ctx,
                        const color::convert::CmykSpaceRef& space) {
   CmykBuffer buffer = CmykBuffer::transparent(rect);
-  with_state(RenderState{space, false, false},
-             [&] { composite_stack(doc.layers, buffer, ctx); });
+  with_state(RenderState{space, false, false}, [&] { composite_stack(doc.layers, buffer, ctx); });
   return buffer;
 }
 
@@ -385,9 +385,8 @@ bool render_cmyk_bands_with(const doc::Document& doc, const Rect& rect, std::int
     const std::int64_t bottom = std::min<std::int64_t>(rect.y1, y + rows);
     const Rect band{rect.x0, static_cast<std::int32_t>(y), rect.x1,
                     static_cast<std::int32_t>(bottom)};
-    CmykBuffer buffer = render_with(band, render::TILE, [&](const Rect& tile) {
-      return render_tile(doc, tile, ctx, space);
-    });
+    CmykBuffer buffer = render_with(
+        band, render::TILE, [&](const Rect& tile) { return render_tile(doc, tile, ctx, space); });
     if (!consume(std::move(buffer))) {
       break;
     }

@@ -1,8 +1,9 @@
 // CMYK buffer compositing: the layer stack of a CMYK document composited directly in ink. Layers
 // are read from their CMYK surfaces, blend modes act on the inks, ink adjustments (Invert,
 // Posterize, Levels and Curves in the CMYK tone space) change the inks below them, and finished
-// bands go to a CMYK surface or an exporter without passing through RGB. Stacks it refuses (effects,
-// knockout, clipped groups, clipping groups composited one by one) go through RGB substitutes.
+// bands go to a CMYK surface or an exporter without passing through RGB. Stacks it refuses
+// (effects, knockout, clipped groups, clipping groups composited one by one) go through RGB
+// substitutes.
 #pragma once
 
 #include <cstdint>

@@ -139,8 +139,7 @@ color::Color substitute_color(const color::Color& colour, const ChannelMap& map)
   auto b = [&](std::uint32_t k) {
     return k <= 3 && std::isfinite(inks.c[k]) ? 1.0f - inks.c[k] : 1.0f;
   };
-  return color::Color{color::ColorMode::Rgb, {b(map[0]), b(map[1]), b(map[2]), 0.0f},
-                      colour.alpha};
+  return color::Color{color::ColorMode::Rgb, {b(map[0]), b(map[1]), b(map[2]), 0.0f}, colour.alpha};
 }
 
 namespace {
@@ -242,9 +241,8 @@ doc::Document stand_in(const doc::Document& doc, const ChannelMap& map) {
 
 Buffer StandIn::tile(const Rect& rect) const {
   Buffer buffer = Buffer::transparent(rect);
-  in_blend_space(false, false, [&] {
-    composite::composite_stack_at(doc->layers, buffer, ctx, true, false);
-  });
+  in_blend_space(false, false,
+                 [&] { composite::composite_stack_at(doc->layers, buffer, ctx, true, false); });
   return buffer;
 }
 
@@ -261,9 +259,8 @@ void render_bands(const doc::Document& doc, const Rect& rect, std::int32_t band_
                     static_cast<std::int32_t>(bottom)};
     a.ctx.set_fx_clip(band);
     b.ctx.set_fx_clip(band);
-    CmykBuffer inks = render_with(band, tile, [&](const Rect& r) {
-      return combine(a.tile(r), b.tile(r));
-    });
+    CmykBuffer inks =
+        render_with(band, tile, [&](const Rect& r) { return combine(a.tile(r), b.tile(r)); });
     if (!consume(std::move(inks))) {
       return;
     }

@@ -44,8 +44,7 @@ TEST(CmykStack, NativeFlatten) {
   // Over white paper: full cyan at alpha 0.5 becomes cyan 0.5 at alpha 1.
   doc::Document h = cmyk_doc();
   h.layers.push_back(solid(h, Rect{0, 0, 1, 1}, {1, 0, 0, 0, 0.5f}));
-  expect_inks(native::flatten_cmyk(h, h.bounds(), CMYK, true)->pixel(0, 0), {0.5f, 0, 0, 0},
-              1e-6f);
+  expect_inks(native::flatten_cmyk(h, h.bounds(), CMYK, true)->pixel(0, 0), {0.5f, 0, 0, 0}, 1e-6f);
   // The same through the surface entry point, which offers the native stack first.
   expect_inks(render::flatten_to_surface(h, CMYK, Rgb{1, 1, 1}).pixel(0, 0), {0.5f, 0, 0, 0},
               1e-6f);
@@ -81,8 +80,8 @@ TEST(CmykStack, BufferCompositorGoldens) {
        [] {
          doc::Document d = cmyk_doc(SampleType::U8);
          d.layers.push_back(solid(d, d.bounds(), {0.2f, 0, 0, 0, 1}));
-         d.layers.push_back(
-             doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
+         d.layers.push_back(doc::Layer(
+             "invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
          return d;
        },
        {0.8f, 1, 1, 1, 1},
@@ -93,8 +92,8 @@ TEST(CmykStack, BufferCompositorGoldens) {
        [] {
          doc::Document d = cmyk_doc(SampleType::U8);
          d.layers.push_back(solid(d, d.bounds(), {0.2f, 0, 0, 0, 1}));
-         d.layers.push_back(
-             doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
+         d.layers.push_back(doc::Layer(
+             "invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
          d.layers.back().opacity = 0.5f;
          return d;
        },
@@ -140,8 +139,8 @@ TEST(CmykStack, AcceptanceAndRefusals) {
   d.layers.push_back(solid(d, d.bounds(), {0.5f, 0, 0, 0, 1}));
   EXPECT_TRUE(cmyk::supports(d));
   doc::Document rgb_pixels = d;
-  rgb_pixels.layers.push_back(doc::Layer::raster(
-      "rgb", color::PixelFormat{ColorMode::Rgb, SampleType::U8, true}));
+  rgb_pixels.layers.push_back(
+      doc::Layer::raster("rgb", color::PixelFormat{ColorMode::Rgb, SampleType::U8, true}));
   EXPECT_FALSE(cmyk::supports(rgb_pixels));
   doc::Document hue = d;
   hue.layers.back().blend = M::Hue;
@@ -179,8 +178,7 @@ TEST(CmykStack, KnockoutGoesThroughSubstitutes) {
   EXPECT_FALSE(cmyk::supports(d));
   ASSERT_TRUE(cmyk::split::supports(d));
   raster::Surface s = render::flatten_to_surface(d, CMYKA, std::nullopt);
-  expect_inks(s.pixel(0, 0), {0.08f / 0.76f, 0.3f / 0.76f, 0, 0.12f / 0.76f, 0.76f},
-              1.5f / 255.0f);
+  expect_inks(s.pixel(0, 0), {0.08f / 0.76f, 0.3f / 0.76f, 0, 0.12f / 0.76f, 0.76f}, 1.5f / 255.0f);
   expect_inks(s.pixel(1, 0), {0.5f, 0, 0, 0, 1}, 1.5f / 255.0f);
   // Float documents are never substituted.
   d.depth = SampleType::F32;
