@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "doc/analysis/note.hpp"
 #include "doc/comps/layer_comp.hpp"
 #include "doc/effects/light.hpp"
+#include "doc/error.hpp"
 #include "doc/file_encoding.hpp"
 #include "doc/guides.hpp"
 #include "doc/ids.hpp"
@@ -45,6 +47,11 @@
 #include "raster/surface.hpp"
 
 namespace ostrel::doc {
+
+// The deepest group nesting a document read from outside may have. The tree's own operations
+// (walks, searches, copies, comparisons, destruction) handle any depth; readers refuse deeper
+// trees with `check_group_depth` so that later stages may recurse once per level.
+inline constexpr std::size_t MAX_READ_GROUP_DEPTH = 256;
 
 struct Document {
   DocId id;
@@ -147,5 +154,8 @@ struct Document {
 };
 
 using DocumentRef = std::shared_ptr<const Document>;
+
+// Refuses a document whose groups nest deeper than `MAX_READ_GROUP_DEPTH`.
+std::expected<void, Error> check_group_depth(const Document& document);
 
 }  // namespace ostrel::doc

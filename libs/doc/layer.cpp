@@ -22,14 +22,54 @@ void adopt_grandchildren(std::vector<Layer>& layers, std::vector<Layer>& pending
   }
 }
 
+// A copy or comparison of a group met inside another one on the same thread queues its children
+// here instead of recursing; the outermost one works the queue off. So copying and comparing take
+// one call-stack level however deeply groups nest.
+thread_local std::vector<std::pair<const Group*, Group*>>* COPY_QUEUE = nullptr;
+thread_local std::vector<std::pair<const Group*, const Group*>>* COMPARE_QUEUE = nullptr;
+
+template <class Q>
+struct QueueScope {
+  Q*& slot;
+  explicit QueueScope(Q*& slot_, Q& queue) : slot(slot_) { slot = &queue; }
+  ~QueueScope() { slot = nullptr; }
+  QueueScope(const QueueScope&) = delete;
+  QueueScope& operator=(const QueueScope&) = delete;
+};
+
 }  // namespace
 
 Group::Group() = default;
 Group::Group(std::vector<Layer> children_) : children(std::move(children_)) {}
-Group::Group(const Group& other) = default;
 Group::Group(Group&& other) noexcept = default;
-Group& Group::operator=(const Group& other) = default;
 Group& Group::operator=(Group&& other) noexcept = default;
+
+Group::Group(const Group& other) : expanded(other.expanded), artboard(other.artboard) {
+  if (COPY_QUEUE) {
+    COPY_QUEUE->emplace_back(&other, this);
+    return;
+  }
+  std::vector<std::pair<const Group*, Group*>> queue;
+  QueueScope scope(COPY_QUEUE, queue);
+  queue.emplace_back(&other, this);
+  while (!queue.empty()) {
+    auto [from, to] = queue.back();
+    queue.pop_back();
+    // Reserved in full, so the groups queued by the copies below keep their addresses.
+    to->children.reserve(from->children.size());
+    for (const Layer& layer : from->children) {
+      to->children.push_back(layer);
+    }
+  }
+}
+
+Group& Group::operator=(const Group& other) {
+  if (this != &other) {
+    Group copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
 
 Group::~Group() {
   std::vector<Layer> pending;
@@ -47,7 +87,27 @@ Group::~Group() {
 }
 
 bool operator==(const Group& a, const Group& b) {
-  return a.children == b.children && a.expanded == b.expanded && a.artboard == b.artboard;
+  if (a.children.size() != b.children.size() || a.expanded != b.expanded ||
+      a.artboard != b.artboard) {
+    return false;
+  }
+  if (COMPARE_QUEUE) {
+    COMPARE_QUEUE->emplace_back(&a, &b);
+    return true;
+  }
+  std::vector<std::pair<const Group*, const Group*>> queue;
+  QueueScope scope(COMPARE_QUEUE, queue);
+  queue.emplace_back(&a, &b);
+  while (!queue.empty()) {
+    auto [x, y] = queue.back();
+    queue.pop_back();
+    for (std::size_t i = 0; i < x->children.size(); ++i) {
+      if (!(x->children[i] == y->children[i])) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 ContentKind LayerContent::kind() const {

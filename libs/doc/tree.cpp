@@ -280,4 +280,12 @@ bool Document::shown_at(const LayerPath& path) const {
   return true;
 }
 
+std::expected<void, Error> check_group_depth(const Document& document) {
+  if (document.max_group_depth() > MAX_READ_GROUP_DEPTH) {
+    return std::unexpected(
+        Error{"layer groups nest deeper than " + std::to_string(MAX_READ_GROUP_DEPTH) + " levels"});
+  }
+  return {};
+}
+
 }  // namespace ostrel::doc

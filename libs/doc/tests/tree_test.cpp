@@ -247,8 +247,8 @@ TEST(Tree, StorageFormats) {
   EXPECT_EQ(huge.bounds(), (ostrel::geom::Rect{0, 0, 2147483647, 7}));
 }
 
-// Walks, searches and destruction use no call-stack frame per level, so a crafted chain of
-// nested groups far deeper than any reader allows is still measured and freed.
+// Walks, searches, copies, comparisons and destruction use no call-stack frame per level, so a
+// crafted chain of nested groups far deeper than any reader allows is still handled.
 TEST(Tree, DeepNestingIsWalkedAndFreedIteratively) {
   constexpr std::size_t DEPTH = 100000;
   Layer inner = pixel("leaf");
@@ -264,6 +264,17 @@ TEST(Tree, DeepNestingIsWalkedAndFreedIteratively) {
   EXPECT_EQ(doc.layer_count(), DEPTH + 1);
   EXPECT_EQ(doc.path_of(leaf)->size(), DEPTH + 1);
   EXPECT_TRUE(doc.layer(leaf) != nullptr);
+
+  EXPECT_EQ(check_group_depth(doc).error().message, "layer groups nest deeper than 256 levels");
+
+  Document copy = doc;
+  EXPECT_EQ(copy, doc);
+  EXPECT_EQ(copy.layer_count(), DEPTH + 1);
+  copy.layer_mut(leaf)->name = "changed";
+  EXPECT_NE(copy, doc);
+  EXPECT_EQ(doc.layer(leaf)->name, "leaf");
+  copy = doc;
+  EXPECT_EQ(copy, doc);
   doc.layers.clear();
 }
 
@@ -282,6 +293,7 @@ TEST(Tree, WalkThroughDeepGroups) {
   }
   Document doc("deep", 1, 1, ColorMode::Rgb, SampleType::U8);
   doc.layers.push_back(std::move(inner));
+  EXPECT_TRUE(check_group_depth(doc).has_value());
   auto walk = doc.walk();
   ASSERT_EQ(walk.size(), doc.layer_count());
   auto last = walk.back();
