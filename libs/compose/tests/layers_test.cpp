@@ -33,8 +33,8 @@ TEST(BlendIf, SnapAndGrey) {
   l.blend_if.set(0, pair);
   EXPECT_TRUE(blend_if::blend_if_active(l, ColorMode::Rgb));
   EXPECT_TRUE(blend_if::blend_if_active(l, ColorMode::Duotone));
-  for (ColorMode m : {ColorMode::Cmyk, ColorMode::Lab, ColorMode::Multichannel,
-                      ColorMode::Indexed, ColorMode::Bitmap}) {
+  for (ColorMode m : {ColorMode::Cmyk, ColorMode::Lab, ColorMode::Multichannel, ColorMode::Indexed,
+                      ColorMode::Bitmap}) {
     EXPECT_FALSE(blend_if::blend_if_active(l, m));
   }
 }
@@ -117,7 +117,8 @@ TEST(Advanced, Activity) {
   doc::Layer l = doc::Layer::raster("l", color::PixelFormat{ColorMode::Rgb, SampleType::U8, true});
   EXPECT_FALSE(advanced::advanced_active(l, {}));
   doc::effects::Shadow shadow;
-  l.effects.items.push_back(doc::effects::make_effect<doc::effects::EffectKind::DropShadow>(shadow));
+  l.effects.items.push_back(
+      doc::effects::make_effect<doc::effects::EffectKind::DropShadow>(shadow));
   EXPECT_FALSE(advanced::advanced_active(l, {}));
   l.advanced.knockout = doc::advanced::Knockout::Shallow;
   EXPECT_TRUE(advanced::advanced_active(l, {}));
@@ -159,8 +160,8 @@ TEST(Uniform, WhatStopsUniformAreas) {
   EXPECT_FALSE(areas->value_over(d.layers[0].mask->surface, Rect{0, 0, 256, 256}));
   // Two areas with equal values share their rendered colour.
   const Ctx ctx = Ctx::for_doc(d);
-  EXPECT_EQ(areas->color(Rect{256, 0, 512, 256}, d, ctx), areas->color(Rect{300, 256, 556, 300},
-                                                                         d, ctx));
+  EXPECT_EQ(areas->color(Rect{256, 0, 512, 256}, d, ctx),
+            areas->color(Rect{300, 256, 556, 300}, d, ctx));
   doc::Document multi = d;
   multi.mode = ColorMode::Multichannel;
   EXPECT_FALSE(uniform::UniformAreas::make(multi));
