@@ -38,7 +38,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "min") {
         auto& best = seconds_[run.benchmark_name()];
-        double t = run.GetAdjustedRealTime();
+        // In seconds, whatever unit each benchmark displays.
+        double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         if (best == 0 || t < best) {
           best = t;
         }

@@ -42,8 +42,8 @@ struct WalkBuilder {
     }
   }
 
-  void deep(const Layer* list_layers, std::size_t count, std::uint32_t parent,
-            std::uint32_t depth) {
+  [[gnu::noinline]] void deep(const Layer* list_layers, std::size_t count, std::uint32_t parent,
+                              std::uint32_t depth) {
     struct Frame {
       const Layer* layers;
       std::size_t count;
@@ -71,21 +71,36 @@ struct WalkBuilder {
   }
 };
 
-// The number of layers in a list and below it: recursion for ordinary depths, the general walk
-// below the recursion limit.
+// The layers below a list too deep for recursion, on an explicit stack. Kept out of line so that
+// the recursive forms below stay small.
+[[gnu::noinline]] std::size_t count_deep(const std::vector<Layer>& list) {
+  std::size_t count = 0;
+  visit_layers_by_depth(std::span<const Layer>(list), [&](const Layer&, std::size_t) {
+    ++count;
+    return Visit::Continue;
+  });
+  return count;
+}
+
+[[gnu::noinline]] const Layer* find_deep(const std::vector<Layer>& list, LayerId wanted) {
+  const Layer* found = nullptr;
+  visit_layers_by_depth(std::span<const Layer>(list), [&](const Layer& layer, std::size_t) {
+    if (layer.id == wanted) {
+      found = &layer;
+      return Visit::Stop;
+    }
+    return Visit::Continue;
+  });
+  return found;
+}
+
+// The number of layers in a list and below it: recursion for ordinary depths.
 std::size_t count_layers(const std::vector<Layer>& list, std::size_t depth) {
   std::size_t count = list.size();
   for (const Layer& layer : list) {
-    const auto* children = layer.children();
-    if (children && !children->empty()) {
-      if (depth + 1 < detail::RECURSION_LIMIT) {
-        count += count_layers(*children, depth + 1);
-      } else {
-        visit_layers_by_depth(std::span<const Layer>(*children), [&](const Layer&, std::size_t) {
-          ++count;
-          return Visit::Continue;
-        });
-      }
+    if (const auto* children = layer.children()) {
+      count += depth + 1 < detail::RECURSION_LIMIT ? count_layers(*children, depth + 1)
+                                                   : count_deep(*children);
     }
   }
   return count;
@@ -97,21 +112,10 @@ const Layer* find_layer(const std::vector<Layer>& list, LayerId wanted, std::siz
     if (layer.id == wanted) {
       return &layer;
     }
-    const auto* children = layer.children();
-    if (children && !children->empty()) {
-      const Layer* found = nullptr;
-      if (depth + 1 < detail::RECURSION_LIMIT) {
-        found = find_layer(*children, wanted, depth + 1);
-      } else {
-        visit_layers_by_depth(std::span<const Layer>(*children),
-                              [&](const Layer& candidate, std::size_t) {
-                                if (candidate.id == wanted) {
-                                  found = &candidate;
-                                  return Visit::Stop;
-                                }
-                                return Visit::Continue;
-                              });
-      }
+    if (const auto* children = layer.children()) {
+      const Layer* found = depth + 1 < detail::RECURSION_LIMIT
+                               ? find_layer(*children, wanted, depth + 1)
+                               : find_deep(*children, wanted);
       if (found) {
         return found;
       }

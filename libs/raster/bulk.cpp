@@ -16,7 +16,7 @@ namespace {
 // `fill`. Removed entries leave in one compaction pass.
 TilePairs take_from(std::vector<TileEntry>& entries, const Rect& r, const TileRef& fill) {
   TilePairs pairs;
-  pairs.reserve(r.tile_count());
+  or_out_of_memory(r.tile_count() * sizeof(TileEntry), [&] { pairs.reserve(r.tile_count()); });
   bool removed = false;
   for (TileCoord c : r.tiles()) {
     auto it = std::lower_bound(entries.begin(), entries.end(), c, detail::entry_before);

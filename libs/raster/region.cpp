@@ -125,7 +125,7 @@ std::vector<float> Surface::read_region(const Rect& r) const {
   if (!n) {
     out_of_memory(std::numeric_limits<std::size_t>::max());
   }
-  std::vector<float> out(*n);
+  auto out = or_out_of_memory(*n * sizeof(float), [&] { return std::vector<float>(*n); });
   read_samples_into(r, out);
   return out;
 }
@@ -155,7 +155,7 @@ void Surface::read_region_into(const Rect& r, std::vector<float>& out) const {
   }
   // Every sample is written below, so a buffer of the right size needs no clearing.
   if (out.size() != *n) {
-    out.resize(*n);
+    or_out_of_memory(*n * sizeof(float), [&] { out.resize(*n); });
   }
   read_samples_into(r, out);
 }
@@ -276,7 +276,7 @@ std::vector<std::uint8_t> Surface::to_interleaved(const Rect& r) const {
   if (!n) {
     out_of_memory(std::numeric_limits<std::size_t>::max());
   }
-  std::vector<std::uint8_t> out(*n);
+  auto out = or_out_of_memory(*n, [&] { return std::vector<std::uint8_t>(*n); });
   const std::size_t width = r.width();
   const TileGrid grid(r);
   base::parallel_for(grid.count, [&](std::size_t i) {
@@ -395,6 +395,10 @@ Result<> Surface::fill_rect(const Rect& r, std::span<const float> values) {
   TileRef solid;
   std::vector<TileEntry> whole;
   std::vector<TileCoord> partial;
+  or_out_of_memory(grid.count * sizeof(TileEntry), [&] {
+    whole.reserve(grid.count);
+    partial.reserve(std::min<std::uint64_t>(grid.count, 4096));
+  });
   for (std::uint64_t i = 0; i < grid.count; ++i) {
     TileCoord c = grid.at(i);
     Rect tr = c.rect();

@@ -184,41 +184,51 @@ Surface Surface::translated(std::int32_t dx, std::int32_t dy, const Rect& clip) 
         }
       }
     }
+    // Rows go to the tile with streaming stores. While the tile may still come out all default, a
+    // row is assembled in a small buffer that stays in the first-level cache and compared with the
+    // default row; after the first row that differs, each segment streams straight from its source
+    // and only the 16-byte blocks where two segments meet are assembled.
+    alignas(64) std::uint8_t assembled[PixelBytes::CAPACITY * TILE_SIDE];
+    bool all_default = true;
     for (std::int64_t r = 0; r < 256; ++r) {
-      std::uint8_t* row = data + r * static_cast<std::int64_t>(stride);
       const std::int64_t sy = y0 + r - dy;
+      std::uint8_t* out_row = data + r * static_cast<std::int64_t>(stride);
       if (sy < clip.y0 || sy >= clip.y1 || xs >= xe) {
-        std::memcpy(row, default_row.data(), stride);
+        detail::stream_copy(out_row, default_row.data(), stride);
         continue;
       }
+      detail::RowStreamer row(out_row, assembled, !all_default);
       const auto lead = static_cast<std::size_t>(xs - x0);
       const auto tail = static_cast<std::size_t>(xe - x0);
-      std::memcpy(row, default_row.data(), lead * bpp);
-      std::memcpy(row + tail * bpp, default_row.data() + tail * bpp, (256 - tail) * bpp);
+      row.put(0, default_row.data(), lead * bpp);
       const int src_row = static_cast<int>((sy >> 8) - src_row0);
       for (std::int64_t x = xs; x < xe;) {
         const std::int64_t sx = x - dx;
         const std::int64_t e = std::min<std::int64_t>(xe, (sx & ~std::int64_t{255}) + dx + 256);
         const int src_col = static_cast<int>((sx >> 8) - src_col0);
         const TileRef* src = sources[src_row][src_col];
+        const auto offset = static_cast<std::size_t>(x - x0) * bpp;
         const auto n = static_cast<std::size_t>(e - x) * bpp;
-        std::uint8_t* dst = row + static_cast<std::size_t>(x - x0) * bpp;
         if (src) {
-          std::memcpy(dst,
-                      (*src)->bytes().data() + static_cast<std::size_t>(sy & 255) * stride +
-                          static_cast<std::size_t>(sx & 255) * bpp,
-                      n);
+          row.put(offset,
+                  (*src)->bytes().data() + static_cast<std::size_t>(sy & 255) * stride +
+                      static_cast<std::size_t>(sx & 255) * bpp,
+                  n);
         } else {
-          std::memcpy(dst, default_row.data() + static_cast<std::size_t>(x - x0) * bpp, n);
+          row.put(offset, default_row.data() + offset, n);
         }
         x = e;
       }
+      row.put(tail * bpp, default_row.data() + tail * bpp, (256 - tail) * bpp);
+      if (all_default) {
+        all_default = std::memcmp(assembled, default_row.data(), stride) == 0;
+        detail::stream_copy(out_row, assembled, stride);
+      } else {
+        row.flush();
+      }
     }
+    detail::stream_fence();
     std::optional<TileRef> result;
-    bool all_default = true;
-    for (std::size_t r = 0; r < TILE_SIDE && all_default; ++r) {
-      all_default = std::memcmp(data + r * stride, default_row.data(), stride) == 0;
-    }
     if (!all_default) {
       result = TileRef::adopt(std::move(buffer), bpp * TILE_PIXELS);
     }

@@ -190,6 +190,12 @@ TEST(ReadRgba, EightBitReader) {
   ASSERT_TRUE(absent.read_rgba8_into({0, 0, 4, 1}, four));
   EXPECT_EQ(four[3], (std::array<std::uint8_t, 4>{128, 128, 128, 255}));
   EXPECT_EQ(Rgba8Image::make(3, 2).pixels, std::vector<std::uint8_t>(24, 0));
+  auto huge = Rgba8Image::try_make(0xffffffffu, 0xffffffffu);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), Error::too_large());
+  auto refused = Rgba8Image::try_make(1u << 20, 1u << 20);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::OutOfMemory);
 }
 
 }  // namespace

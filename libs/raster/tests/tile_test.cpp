@@ -145,6 +145,19 @@ TEST(Tile, ContentBounds) {
   EXPECT_FALSE(t->is_uniform(4));
 }
 
+TEST(Memory, RecycledTileMemoryComesBackZeroedWhenAsked) {
+  for (int round = 0; round < 3; ++round) {
+    ByteBuffer dirty = allocate_bytes(262144, Fill::Uninitialised);
+    std::memset(dirty.get(), 0xab, 262144);
+  }
+  ByteBuffer clean = allocate_bytes(262144, Fill::Zero);
+  for (std::size_t i = 0; i < 262144; i += 4093) {
+    ASSERT_EQ(clean[i], 0) << i;
+  }
+  EXPECT_TRUE(TileRef::filled(RGBA8, ZERO)->is_filled_with(ZERO));
+  trim_tile_memory_cache();
+}
+
 TEST(Error, Texts) {
   EXPECT_EQ(Error::too_large().message(), "requested surface allocation is too large");
   EXPECT_EQ(Error::out_of_memory(262144).message(), "not enough memory to allocate 262144 bytes");
