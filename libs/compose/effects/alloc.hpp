@@ -1,0 +1,47 @@
+// Fallible allocation of the large per-pixel lists of the effect, adjustment and fill renderers:
+// a plane that cannot be had is an allocation error value, never the end of the process.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "raster/error.hpp"
+#include "raster/memory.hpp"
+
+namespace ostrel::compose::effects {
+
+// n copies of `value`, or the raster library's allocation error (too large, or not enough memory
+// for the byte count). The memory budget is checked before anything is reserved.
+template <class T>
+raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
+  if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  std::size_t bytes = n * sizeof(T);
+  if (bytes > 0) {
+    if (auto admitted = raster::admit_reservation(bytes); !admitted) {
+      return std::unexpected(admitted.error());
+    }
+  }
+  try {
+    return std::vector<T>(n, value);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(raster::Error::out_of_memory(bytes));
+  } catch (const std::length_error&) {
+    return std::unexpected(raster::Error::too_large());
+  }
+}
+
+// width x height as an element count, or none when the product overflows.
+inline bool checked_area(std::size_t width, std::size_t height, std::size_t& out) {
+  if (width != 0 && height > std::numeric_limits<std::size_t>::max() / width) {
+    return false;
+  }
+  out = width * height;
+  return true;
+}
+
+}  // namespace ostrel::compose::effects

@@ -1,0 +1,245 @@
+// Box and tent passes with running sums, the blocked transpose, and the dilation.
+#include "compose/effects/blur.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "compose/effects/alloc.hpp"
+#include "compose/effects/distance.hpp"
+#include "compose/effects/units.hpp"
+
+namespace ostrel::compose::effects::blur {
+namespace {
+
+constexpr std::size_t TRANSPOSE_BLOCK = 32;
+
+struct BoxShape {
+  double s = 1;        // the clamped size: the box's total width
+  std::int64_t b = 0;  // half-width in whole samples
+  double e = 0;        // weight of the two end samples
+};
+
+BoxShape box_shape(float size) {
+  float clamped = std::isnan(size) ? 1.0f : std::clamp(size, 1.0f, 512.0f);
+  double h = static_cast<double>(clamped) / 2.0;
+  auto b = static_cast<std::int64_t>(std::max(std::ceil(h - 0.5), 0.0));
+  double e = std::clamp(h - (static_cast<double>(b) - 0.5), 0.0, 1.0);
+  return {static_cast<double>(clamped), b, e};
+}
+
+// The running box: `at(k)` reads source sample k (0 outside the source). The sum of the window's
+// inner samples is reset to exactly 0 once the last non-zero sample has left it, so that rounding
+// never accumulates over empty stretches.
+template <class At>
+void box_run(At at, std::int64_t a, double* dst, std::size_t m, const BoxShape& box) {
+  std::int64_t b = box.b;
+  if (b == 0) {
+    for (std::size_t i = 0; i < m; ++i) {
+      dst[i] = at(a + static_cast<std::int64_t>(i));
+    }
+    return;
+  }
+  double sum = 0;
+  std::int64_t last = a - b - 1;
+  for (std::int64_t k = a - b + 1; k <= a + b - 1; ++k) {
+    double v = at(k);
+    sum += v;
+    if (v != 0.0) {
+      last = k;
+    }
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    auto ii = static_cast<std::int64_t>(i);
+    double left = at(a - b + ii);
+    double right = at(a + b + ii);
+    if (right != 0.0) {
+      last = a + b + ii;
+    }
+    dst[i] = (sum + (left + right) * box.e) / box.s;
+    sum += right - at(a - b + ii + 1);
+    if (last < a - b + ii + 2) {
+      sum = 0.0;
+    }
+  }
+}
+
+struct LineScratch {
+  std::vector<double> padded;  // the row with zeros around it
+  std::vector<double> mid;     // the first pass, with zeros around it
+};
+
+// tent_line with buffers that need no bounds checks; the arithmetic is the same as box_line's.
+void tent_row(const float* src, float* dst, std::size_t n, const BoxShape& box,
+              LineScratch& scratch) {
+  auto c = static_cast<std::size_t>(box.b);
+  std::size_t pad = 2 * c + 2;
+  std::size_t mid_len = n + 2 * c;
+  scratch.padded.assign(n + 2 * pad, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    scratch.padded[pad + i] = src[i];
+  }
+  scratch.mid.assign(mid_len + 2 * pad, 0.0);
+  const double* p = scratch.padded.data() + pad;
+  box_run([p](std::int64_t k) { return p[k]; }, -static_cast<std::int64_t>(c),
+          scratch.mid.data() + pad, mid_len, box);
+  const double* q = scratch.mid.data() + pad;
+  std::vector<double>& out = scratch.padded;  // reused for the second pass
+  box_run([q](std::int64_t k) { return q[k]; }, static_cast<std::int64_t>(c), out.data(), n, box);
+  for (std::size_t i = 0; i < n; ++i) {
+    dst[i] = static_cast<float>(out[i]);
+  }
+}
+
+}  // namespace
+
+TentKernel tent_kernel(float size) {
+  BoxShape box = box_shape(size);
+  double h = box.s / 2.0;
+  std::int64_t b = box.b;
+  std::vector<double> weights;
+  double total = 0;
+  for (std::int64_t k = -b; k <= b; ++k) {
+    auto kd = static_cast<double>(k);
+    double w = std::max(std::min(kd + 0.5, h) - std::max(kd - 0.5, -h), 0.0);
+    weights.push_back(w);
+    total += w;
+  }
+  for (double& w : weights) {
+    w /= total;
+  }
+  std::vector<double> tent(2 * weights.size() - 1, 0.0);
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+      tent[i + j] += weights[i] * weights[j];
+    }
+  }
+  return {static_cast<std::size_t>(2 * b), std::move(tent)};
+}
+
+void box_line(std::span<const double> src, std::int64_t start, std::span<double> dst, float size) {
+  auto n = static_cast<std::int64_t>(src.size());
+  box_run(
+      [&](std::int64_t k) { return (k < 0 || k >= n) ? 0.0 : src[static_cast<std::size_t>(k)]; },
+      start, dst.data(), dst.size(), box_shape(size));
+}
+
+void tent_line(std::span<const float> src, std::span<float> dst, float size) {
+  assert(src.size() == dst.size());
+  LineScratch scratch;
+  tent_row(src.data(), dst.data(), src.size(), box_shape(size), scratch);
+}
+
+void rows_par(std::span<const float> src, std::span<float> dst, std::size_t width, float size) {
+  assert(src.size() == dst.size());
+  if (width == 0) {
+    return;
+  }
+  BoxShape box = box_shape(size);
+  distance::par_units(
+      dst.size(), dst, width, std::span<float>(), 0, [] { return LineScratch{}; },
+      [&](LineScratch& scratch, std::size_t row, std::span<float> out, std::span<float>) {
+        tent_row(src.data() + row * width, out.data(), out.size(), box, scratch);
+      });
+}
+
+raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
+                                                 std::size_t height) {
+  auto out = try_vector<float>(plane.size(), 0.0f);
+  if (!out || width == 0 || height == 0) {
+    return out;
+  }
+  // Output rows (source columns) in blocks of 32; each block copies 32 x 32 tiles.
+  distance::par_units(
+      plane.size(), std::span<float>(*out), TRANSPOSE_BLOCK * height, std::span<float>(), 0,
+      [] { return distance::NoScratch{}; },
+      [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
+        std::size_t c0 = unit * TRANSPOSE_BLOCK;
+        std::size_t cols = block.size() / height;
+        for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
+          std::size_t r1 = std::min(r0 + TRANSPOSE_BLOCK, height);
+          for (std::size_t c = 0; c < cols; ++c) {
+            float* o = block.data() + c * height;
+            const float* in = plane.data() + c0 + c;
+            for (std::size_t r = r0; r < r1; ++r) {
+              o[r] = in[r * width];
+            }
+          }
+        }
+      });
+  return out;
+}
+
+raster::Result<> tent(Map& map, float size) {
+  if (tent_kernel(size).radius == 0 || map.is_empty()) {
+    return {};
+  }
+  auto rows = try_vector<float>(map.values.size(), 0.0f);
+  if (!rows) {
+    return std::unexpected(rows.error());
+  }
+  rows_par(map.values, *rows, map.width, size);
+  auto columns = transpose_map(*rows, map.width, map.height);
+  if (!columns) {
+    return std::unexpected(columns.error());
+  }
+  rows_par(*columns, *rows, map.height, size);
+  auto back = transpose_map(*rows, map.height, map.width);
+  if (!back) {
+    return std::unexpected(back.error());
+  }
+  map.values = std::move(*back);
+  return {};
+}
+
+raster::Result<> blur(Map& map, float size) {
+  if (!std::isfinite(size)) {
+    return {};
+  }
+  return tent(map, size);
+}
+
+raster::Result<Map> dilate(const Map& map, float radius) {
+  if (!(radius > 0.0f)) {
+    auto copy = Map::try_new(map.width, map.height);
+    if (copy) {
+      std::copy(map.values.begin(), map.values.end(), copy->values.begin());
+    }
+    return copy;
+  }
+  auto field = distance::dist_outside_by(map, true);
+  if (!field) {
+    return std::unexpected(field.error());
+  }
+  const float* v = map.values.data();
+  std::size_t row = std::max<std::size_t>(map.width, 1);
+  distance::par_units(
+      field->size(), std::span<float>(*field), row, std::span<float>(), 0,
+      [] { return distance::NoScratch{}; },
+      [&](distance::NoScratch&, std::size_t unit, std::span<float> out, std::span<float>) {
+        std::size_t base = unit * row;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+          float value = v[base + k];
+          float dist = out[k];
+          out[k] = dist < 0.0f ? std::min(value + radius, 1.0f)
+                               : std::max(value, std::clamp(radius + 0.5f - dist, 0.0f, 1.0f));
+        }
+      });
+  return Map{std::move(*field), map.width, map.height};
+}
+
+float softer_glow_tail_width(float size) {
+  if (!(size > 0.0f) || !std::isfinite(size)) {
+    return 0.0f;
+  }
+  return std::clamp(size * 0.1f, 1.0f, 6.0f);
+}
+
+float softer_glow_tail_amplitude(float range) {
+  if (!std::isfinite(range)) {
+    return 0.005f;
+  }
+  return std::clamp(range, 0.01f, 1.0f) * 0.005f;
+}
+
+}  // namespace ostrel::compose::effects::blur

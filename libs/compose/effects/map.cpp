@@ -1,0 +1,131 @@
+// Map construction, bilinear shifting and the cropping and sizing of effect map sets.
+#include "compose/effects/map.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "compose/effects/alloc.hpp"
+
+namespace ostrel::compose::effects {
+
+raster::Result<Map> Map::try_new(std::size_t width, std::size_t height, float fill) {
+  std::size_t n = 0;
+  if (!checked_area(width, height, n)) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  auto values = try_vector<float>(n, fill);
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  return Map{std::move(*values), width, height};
+}
+
+Map Map::from_values(std::vector<float> values, std::size_t width, std::size_t height) {
+  assert(values.size() == width * height);
+  return Map{std::move(values), width, height};
+}
+
+raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
+  auto out = Map::try_new(width, height);
+  if (!out || is_empty()) {
+    return out;
+  }
+  float fx_floor = std::floor(dx);
+  float fy_floor = std::floor(dy);
+  float fx = dx - fx_floor;
+  float fy = dy - fy_floor;
+  // A shift beyond the plane reads only the fill; clamping keeps the integer offsets in range.
+  auto limit = static_cast<float>(std::max(width, height)) + 2.0f;
+  auto ix = static_cast<std::int64_t>(
+      std::clamp(std::isfinite(fx_floor) ? fx_floor : 0.0f, -limit, limit));
+  auto iy = static_cast<std::int64_t>(
+      std::clamp(std::isfinite(fy_floor) ? fy_floor : 0.0f, -limit, limit));
+  auto w = static_cast<std::int64_t>(width);
+  auto h = static_cast<std::int64_t>(height);
+  auto at = [&](std::int64_t x, std::int64_t y) {
+    return (x < 0 || y < 0 || x >= w || y >= h) ? fill
+                                                : values[static_cast<std::size_t>(y * w + x)];
+  };
+  float* o = out->values.data();
+  for (std::int64_t y = 0; y < h; ++y) {
+    for (std::int64_t x = 0; x < w; ++x) {
+      std::int64_t sx = x - ix;
+      std::int64_t sy = y - iy;
+      float top = (1.0f - fx) * at(sx, sy) + fx * at(sx - 1, sy);
+      float bottom = (1.0f - fx) * at(sx, sy - 1) + fx * at(sx - 1, sy - 1);
+      o[y * w + x] = (1.0f - fy) * top + fy * bottom;
+    }
+  }
+  return out;
+}
+
+raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& plane,
+                                                    const geom::Rect& rect) const {
+  std::size_t n = 0;
+  if (!checked_area(rect.width(), rect.height(), n)) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  auto out = try_vector<float>(n, 0.0f);
+  if (!out) {
+    return out;
+  }
+  geom::Rect common = frame.intersect(rect);
+  if (common.is_empty() || plane.size() < width * height) {
+    return out;
+  }
+  std::size_t rw = rect.width();
+  std::size_t cw = common.width();
+  for (std::int32_t y = common.y0; y < common.y1; ++y) {
+    std::size_t src = static_cast<std::size_t>(y - frame.y0) * width +
+                      static_cast<std::size_t>(common.x0 - frame.x0);
+    std::size_t dst =
+        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
+    std::copy_n(plane.data() + src, cw, out->data() + dst);
+  }
+  return out;
+}
+
+raster::Result<Map> FxMaps::crop(const std::vector<float>& plane, const geom::Rect& rect) const {
+  auto values = crop_vec(plane, rect);
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  return Map{std::move(*values), rect.width(), rect.height()};
+}
+
+std::size_t FxMaps::bytes() const {
+  std::size_t planes = 1;
+  for (const auto& list : maps) {
+    planes += list.size();
+  }
+  for (const auto* p :
+       {&inside, &outside, &outside_exact, &outline_outside, &outline_outside_exact}) {
+    planes += p->has_value() ? 1 : 0;
+  }
+  constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max();
+  std::size_t area = 0;
+  if (!checked_area(width, height, area) || area > MAX / 4) {
+    return MAX;
+  }
+  if (area != 0 && planes > MAX / (4 * area)) {
+    return MAX;
+  }
+  return 4 * area * planes;
+}
+
+std::optional<geom::Rect> FxMaps::stroke_frame(float outer_width) const {
+  for (const auto& entry : stroke_frames) {
+    if (entry.width == outer_width) {
+      return entry.frame;
+    }
+  }
+  return std::nullopt;
+}
+
+bool FxMaps::is_skipped(std::size_t effect_index) const {
+  return std::find(skipped.begin(), skipped.end(), effect_index) != skipped.end();
+}
+
+}  // namespace ostrel::compose::effects

@@ -1,0 +1,100 @@
+// The planes every layer effect works with: `Map`, one f32 plane of coverage, heights or
+// distances, and `FxMaps`, all planes one layer's effects need over one rectangle, built once and
+// shared read-only by every band that draws the layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "geom/rect.hpp"
+#include "raster/error.hpp"
+
+namespace ostrel::compose::effects {
+
+namespace bevel {
+// Where a bevel is painted: on the layer body (Inside), on the backdrop before the body
+// (Outside), or on the result after the body (Both). The number is the stage of the effect pass.
+enum class BevelPaint : std::uint8_t { Inside = 0, Outside = 1, Both = 2 };
+}  // namespace bevel
+
+// A coverage value above this counts as inside a layer's shape (the f32 nearest 0.5 / 255).
+inline constexpr float INSIDE_THRESHOLD = 0.5f / 255.0f;
+
+struct Map {
+  std::vector<float> values;  // row-major, width x height
+  std::size_t width = 0;
+  std::size_t height = 0;
+
+  // A map of that size with every value `fill`, or an allocation error.
+  static raster::Result<Map> try_new(std::size_t width, std::size_t height, float fill = 0.0f);
+  // Takes over a plane of exactly width x height values.
+  static Map from_values(std::vector<float> values, std::size_t width, std::size_t height);
+
+  // The value at column x, row y; 0 outside the map.
+  float get(std::int64_t x, std::int64_t y) const {
+    if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= width ||
+        static_cast<std::uint64_t>(y) >= height) {
+      return 0.0f;
+    }
+    return values[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+  }
+
+  // A map of the same size sampled bilinearly at (x - dx, y - dy); taps outside read `fill`.
+  raster::Result<Map> shifted(float dx, float dy, float fill) const;
+
+  // Every value v replaced by f(v), in place.
+  template <class F>
+  Map& map(F&& f) {
+    for (float& v : values) {
+      v = f(v);
+    }
+    return *this;
+  }
+
+  bool is_empty() const { return width == 0 || height == 0; }
+};
+
+// Whether a shape value counts as inside the layer.
+inline bool inside(float coverage) { return coverage > INSIDE_THRESHOLD; }
+
+// The placement box of a gradient-filled stroke, one per distinct outer width.
+struct StrokeFrame {
+  float width = 0;
+  geom::Rect frame;
+};
+
+struct FxMaps {
+  std::vector<float> shape;  // the effect shape the maps were built from
+  std::size_t width = 0;
+  std::size_t height = 0;
+  // Per enabled effect in list order: none (strokes, overlays), one (shadows, glows, satin) or
+  // two (bevel: highlight, shadow).
+  std::vector<std::vector<Map>> maps;
+  std::vector<bevel::BevelPaint> bevel_paint;  // per enabled effect; meaningful for bevels
+  std::vector<StrokeFrame> stroke_frames;
+  std::optional<std::vector<float>> inside;         // distance inwards
+  std::optional<std::vector<float>> outside;        // fast distance outwards
+  std::optional<std::vector<float>> outside_exact;  // exact distance outwards
+  std::optional<std::vector<float>> outline_outside;
+  std::optional<std::vector<float>> outline_outside_exact;
+  geom::Rect frame;
+  bool from_outline = false;
+  // Enabled effects (by index) whose maps could not be allocated: they are drawn without their
+  // maps (not at all), and the caller reports them.
+  std::vector<std::size_t> skipped;
+
+  // Zeros of rect's size with the rows of frame ∩ rect copied from `plane`.
+  raster::Result<std::vector<float>> crop_vec(const std::vector<float>& plane,
+                                              const geom::Rect& rect) const;
+  raster::Result<Map> crop(const std::vector<float>& plane, const geom::Rect& rect) const;
+  // 4 x width x height x (1 + maps + present optional planes), saturating.
+  std::size_t bytes() const;
+  // The frame recorded for a stroke of this outer width, compared exactly.
+  std::optional<geom::Rect> stroke_frame(float outer_width) const;
+  bool is_skipped(std::size_t effect_index) const;
+};
+
+}  // namespace ostrel::compose::effects

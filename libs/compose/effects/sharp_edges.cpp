@@ -1,0 +1,487 @@
+// Sharp-edge detection, normal refinement along straight runs, and the bevel distance fields.
+#include "compose/effects/sharp_edges.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "compose/effects/alloc.hpp"
+#include "compose/effects/units.hpp"
+
+namespace ostrel::compose::effects::distance {
+namespace {
+
+constexpr std::size_t MAX_EDGE_PIXELS = 4294967294u;
+constexpr int REFINE_RADIUS = 3;
+
+// Relative coverage of one pixel: its value over the largest of it and its eight neighbours.
+float relative(const Map& map, std::int64_t x, std::int64_t y) {
+  float c = map.get(x, y);
+  if (c <= EMPTY_COVERAGE) {
+    return c;
+  }
+  float m = c;
+  for (std::int64_t dy = -1; dy <= 1; ++dy) {
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      m = std::fmax(m, map.get(x + dx, y + dy));
+    }
+  }
+  return std::min(c / m, 1.0f);
+}
+
+bool in_map(const Map& map, std::int64_t x, std::int64_t y) {
+  return x >= 0 && y >= 0 && static_cast<std::uint64_t>(x) < map.width &&
+         static_cast<std::uint64_t>(y) < map.height;
+}
+
+void detect_row(const Map& map, std::size_t y, std::vector<EdgePixel>& out) {
+  auto w = static_cast<std::int64_t>(map.width);
+  auto h = static_cast<std::int64_t>(map.height);
+  auto yy = static_cast<std::int64_t>(y);
+  const float* row = map.values.data() + y * map.width;
+  for (std::int64_t x = 0; x < w; ++x) {
+    float c = row[x];
+    if (c <= EMPTY_COVERAGE) {
+      continue;
+    }
+    bool empty_neighbour = false;
+    for (std::int64_t dy = -1; dy <= 1 && !empty_neighbour; ++dy) {
+      for (std::int64_t dx = -1; dx <= 1; ++dx) {
+        if ((dx != 0 || dy != 0) && in_map(map, x + dx, yy + dy) &&
+            map.get(x + dx, yy + dy) <= EMPTY_COVERAGE) {
+          empty_neighbour = true;
+          break;
+        }
+      }
+    }
+    if (!empty_neighbour) {
+      continue;
+    }
+    float r = relative(map, x, yy);
+    if (r >= FULL_COVERAGE) {
+      continue;
+    }
+    bool full_neighbour = false;
+    for (std::int64_t dy = -1; dy <= 1 && !full_neighbour; ++dy) {
+      for (std::int64_t dx = -1; dx <= 1; ++dx) {
+        if ((dx != 0 || dy != 0) && in_map(map, x + dx, yy + dy) &&
+            relative(map, x + dx, yy + dy) >= FULL_COVERAGE) {
+          full_neighbour = true;
+          break;
+        }
+      }
+    }
+    if (!full_neighbour) {
+      continue;
+    }
+    auto rc = [&](std::int64_t sx, std::int64_t sy) {
+      return relative(map, std::clamp<std::int64_t>(sx, 0, w - 1),
+                      std::clamp<std::int64_t>(sy, 0, h - 1));
+    };
+    float gx = (rc(x + 1, yy - 1) + 2.0f * rc(x + 1, yy) + rc(x + 1, yy + 1)) -
+               (rc(x - 1, yy - 1) + 2.0f * rc(x - 1, yy) + rc(x - 1, yy + 1));
+    float gy = (rc(x - 1, yy + 1) + 2.0f * rc(x, yy + 1) + rc(x + 1, yy + 1)) -
+               (rc(x - 1, yy - 1) + 2.0f * rc(x, yy - 1) + rc(x + 1, yy - 1));
+    float len = std::hypot(gx, gy);
+    EdgePixel e;
+    e.pixel = static_cast<std::uint32_t>(y * map.width + static_cast<std::size_t>(x));
+    e.coverage = r;
+    if (len > 1e-6f && std::isfinite(len)) {
+      e.normal = {gx / len, gy / len};
+      e.offset = edge_offset(e.normal, r);
+    } else {
+      e.normal = {0.0f, 0.0f};
+      e.offset = edge_offset({1.0f, 0.0f}, r);
+    }
+    out.push_back(e);
+  }
+}
+
+// Fits a line through the edge points of neighbours facing the same way and turns the edge's
+// normal perpendicular to it, so that every pixel of a straight run shares one normal.
+void refine_normals(SharpEdges& sharp) {
+  std::size_t count = sharp.edges.size();
+  if (count == 0) {
+    return;
+  }
+  std::vector<std::array<float, 2>> points(count);
+  std::vector<Normal> normals(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const EdgePixel& e = sharp.edges[k];
+    auto x = static_cast<float>(e.pixel % sharp.width);
+    auto y = static_cast<float>(e.pixel / sharp.width);
+    points[k] = {x - e.offset * e.normal[0], y - e.offset * e.normal[1]};
+    normals[k] = e.normal;
+  }
+  auto w = static_cast<std::int64_t>(sharp.width);
+  auto h = static_cast<std::int64_t>(sharp.height);
+  par_units(
+      count * 32, std::span<EdgePixel>(sharp.edges), 1, std::span<EdgePixel>(), 0,
+      [] { return std::vector<std::array<float, 2>>(); },
+      [&](std::vector<std::array<float, 2>>& collected, std::size_t k, std::span<EdgePixel> unit,
+          std::span<EdgePixel>) {
+        EdgePixel& e = unit[0];
+        Normal n = normals[k];
+        auto ex = static_cast<std::int64_t>(e.pixel % sharp.width);
+        auto ey = static_cast<std::int64_t>(e.pixel / sharp.width);
+        collected.clear();
+        for (int dy = -REFINE_RADIUS; dy <= REFINE_RADIUS; ++dy) {
+          for (int dx = -REFINE_RADIUS; dx <= REFINE_RADIUS; ++dx) {
+            if (dx * dx + dy * dy > REFINE_RADIUS * REFINE_RADIUS) {
+              continue;
+            }
+            std::int64_t nx = ex + dx;
+            std::int64_t ny = ey + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) {
+              continue;
+            }
+            std::uint32_t j = sharp.index[static_cast<std::size_t>(ny * w + nx)];
+            if (j == 0) {
+              continue;
+            }
+            const Normal& m = normals[j - 1];
+            if (m[0] * n[0] + m[1] * n[1] > 0.9f) {
+              collected.push_back(points[j - 1]);
+            }
+          }
+        }
+        if (collected.size() <= 2) {
+          return;
+        }
+        auto c = static_cast<float>(collected.size());
+        float mx = 0;
+        float my = 0;
+        for (const auto& p : collected) {
+          mx += p[0];
+          my += p[1];
+        }
+        mx /= c;
+        my /= c;
+        float sxx = 0;
+        float syy = 0;
+        float sxy = 0;
+        for (const auto& p : collected) {
+          float ux = p[0] - mx;
+          float uy = p[1] - my;
+          sxx += ux * ux;
+          syy += uy * uy;
+          sxy += ux * uy;
+        }
+        float g = (sxx + syy) / 2.0f;
+        float hh = std::sqrt(sxy * sxy + (sxx - syy) * (sxx - syy) / 4.0f);
+        float spread = std::sqrt(std::max((g + hh) / c, 0.0f));
+        float thickness = std::sqrt(std::max((g - hh) / c, 0.0f));
+        if (!(spread > 0.7f) || thickness >= 0.1f) {
+          return;
+        }
+        float angle = std::atan2(2.0f * sxy, sxx - syy) / 2.0f;
+        float s = std::sin(angle);
+        float co = std::cos(angle);
+        Normal fitted = (n[1] * co < n[0] * s) ? Normal{s, -co} : Normal{-s, co};
+        e.normal = fitted;
+        e.offset = edge_offset(fitted, e.coverage);
+      });
+}
+
+std::optional<std::array<std::int64_t, 2>> nearest_edge_around(const SharpEdges& sharp,
+                                                               std::size_t seed, std::int64_t x,
+                                                               std::int64_t y) {
+  auto sx = static_cast<std::int64_t>(seed % sharp.width);
+  auto sy = static_cast<std::int64_t>(seed / sharp.width);
+  std::optional<std::array<std::int64_t, 2>> found;
+  std::int64_t best = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t dy = -1; dy <= 1; ++dy) {
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      std::int64_t cx = sx + dx;
+      std::int64_t cy = sy + dy;
+      if (cx < 0 || cy < 0 ||
+          !sharp.has(static_cast<std::size_t>(cx), static_cast<std::size_t>(cy))) {
+        continue;
+      }
+      std::int64_t d2 = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+      if (d2 < best) {
+        best = d2;
+        found = std::array<std::int64_t, 2>{cx, cy};
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<float> SharpEdge::distance(bool inside, float dx, float dy) const {
+  if (normal[0] == 0.0f && normal[1] == 0.0f) {
+    return std::nullopt;
+  }
+  float t = (dx * normal[0] + offset) + dy * normal[1];
+  float s = inside ? t : -t;
+  if (!(s > 0.0f)) {
+    return std::nullopt;
+  }
+  float along = std::fabs(dy * normal[0] - dx * normal[1]);
+  return std::hypot(s, std::max(along - 0.75f, 0.0f));
+}
+
+std::optional<SharpEdge> SharpEdges::get(std::size_t pixel) const {
+  if (pixel >= index.size()) {
+    return std::nullopt;
+  }
+  std::uint32_t k = index[pixel];
+  if (k == 0 || k > edges.size()) {
+    return std::nullopt;
+  }
+  const EdgePixel& e = edges[k - 1];
+  return SharpEdge{e.normal, e.offset};
+}
+
+bool SharpEdges::has(std::size_t x, std::size_t y) const {
+  if (x >= width || y >= height) {
+    return false;
+  }
+  std::size_t i = y * width + x;
+  return i < index.size() && index[i] != 0 && index[i] <= edges.size();
+}
+
+float edge_offset(Normal normal, float a) {
+  if (!std::isfinite(a)) {
+    return 0.0f;
+  }
+  float g1 = std::max(std::fabs(normal[0]), std::fabs(normal[1]));
+  float g2 = std::min(std::fabs(normal[0]), std::fabs(normal[1]));
+  float a1 = std::clamp(a > 0.5f ? 1.0f - a : a, 0.0f, 0.5f);
+  float limit = g1 > 0.0f ? g2 / (2.0f * g1) : 0.0f;
+  float d = a1 >= limit ? g1 * (0.5f - a1) : 0.5f * (g1 + g2) - std::sqrt(2.0f * g1 * g2 * a1);
+  return a > 0.5f ? d : -d;
+}
+
+raster::Result<SharpEdges> sharp_edges(const Map& map) {
+  SharpEdges sharp;
+  sharp.width = map.width;
+  sharp.height = map.height;
+  std::size_t n = 0;
+  if (map.width == 0 || map.height == 0 || !checked_area(map.width, map.height, n) ||
+      map.values.size() != n || n > MAX_EDGE_PIXELS) {
+    return sharp;
+  }
+  std::vector<std::vector<EdgePixel>> rows;
+  try {
+    rows.resize(map.height);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(raster::Error::out_of_memory(map.height * sizeof(rows[0])));
+  }
+  par_units(
+      n, std::span<std::vector<EdgePixel>>(rows), 1, std::span<std::vector<EdgePixel>>(), 0,
+      [] { return NoScratch{}; },
+      [&](NoScratch&, std::size_t y, std::span<std::vector<EdgePixel>> out,
+          std::span<std::vector<EdgePixel>>) { detect_row(map, y, out[0]); });
+  std::size_t total = 0;
+  for (const auto& r : rows) {
+    total += r.size();
+  }
+  auto index = try_vector<std::uint32_t>(n, 0);
+  if (!index) {
+    return std::unexpected(index.error());
+  }
+  try {
+    sharp.edges.reserve(total);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(raster::Error::out_of_memory(total * sizeof(EdgePixel)));
+  }
+  for (auto& r : rows) {
+    sharp.edges.insert(sharp.edges.end(), r.begin(), r.end());
+    r = {};
+  }
+  sharp.index = std::move(*index);
+  for (std::size_t k = 0; k < sharp.edges.size(); ++k) {
+    sharp.index[sharp.edges[k].pixel] = static_cast<std::uint32_t>(k + 1);
+  }
+  refine_normals(sharp);
+  return sharp;
+}
+
+std::optional<float> edge_distance(const SharpEdges& sharp, std::array<std::int64_t, 2> p,
+                                   std::array<std::int64_t, 2> e, bool inside) {
+  if (e[0] < 0 || e[1] < 0 ||
+      !sharp.has(static_cast<std::size_t>(e[0]), static_cast<std::size_t>(e[1]))) {
+    return std::nullopt;
+  }
+  auto own =
+      sharp.get(static_cast<std::size_t>(e[1]) * sharp.width + static_cast<std::size_t>(e[0]));
+  if (!own || (own->normal[0] == 0.0f && own->normal[1] == 0.0f)) {
+    return std::nullopt;
+  }
+  auto px = static_cast<float>(p[0]);
+  auto py = static_cast<float>(p[1]);
+  float rx = px - static_cast<float>(e[0]);
+  float ry = py - static_cast<float>(e[1]);
+  auto first = own->distance(inside, rx, ry);
+  if (!first) {
+    return std::nullopt;
+  }
+  float best = *first;
+  float t = (rx * own->normal[0] + own->offset) + ry * own->normal[1];
+  float fx = std::round(px - own->normal[0] * t);
+  float fy = std::round(py - own->normal[1] * t);
+  if (!std::isfinite(fx) || !std::isfinite(fy)) {
+    return best;
+  }
+  auto w = static_cast<std::int64_t>(sharp.width);
+  auto h = static_cast<std::int64_t>(sharp.height);
+  auto ix = static_cast<std::int64_t>(std::clamp(fx, -4.0f, static_cast<float>(w) + 4.0f));
+  auto iy = static_cast<std::int64_t>(std::clamp(fy, -4.0f, static_cast<float>(h) + 4.0f));
+  for (std::int64_t y = std::max<std::int64_t>(iy - 2, 0); y <= std::min(iy + 2, h - 1); ++y) {
+    for (std::int64_t x = std::max<std::int64_t>(ix - 2, 0); x <= std::min(ix + 2, w - 1); ++x) {
+      auto edge = sharp.get(static_cast<std::size_t>(y * w + x));
+      if (!edge) {
+        continue;
+      }
+      auto d = edge->distance(inside, px - static_cast<float>(x), py - static_cast<float>(y));
+      if (d && *d < best) {
+        best = *d;
+      }
+    }
+  }
+  return best;
+}
+
+raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
+  auto seeds = covered_empty(map);
+  if (!seeds) {
+    return std::unexpected(seeds.error());
+  }
+  auto edt = edt_nearest(*seeds, map.width, map.height);
+  if (!edt) {
+    return std::unexpected(edt.error());
+  }
+  const std::uint8_t* s = seeds->data();
+  const float* d = edt->distances.data();
+  const std::uint32_t* near = edt->nearest.data();
+  std::size_t w = std::max<std::size_t>(map.width, 1);
+  return par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
+    if (s[i] != 0) {
+      return -0.5f;
+    }
+    if (auto edge = sharp.get(i)) {
+      return edge->offset;
+    }
+    float v = d[i] - 0.5f;
+    if (d[i] > size + 2.0f || sharp.is_empty()) {
+      return v;
+    }
+    auto x = static_cast<std::int64_t>(i % w);
+    auto y = static_cast<std::int64_t>(i / w);
+    auto e = nearest_edge_around(sharp, near[i], x, y);
+    if (!e) {
+      return v;
+    }
+    auto r = edge_distance(sharp, {x, y}, *e, true);
+    return r ? std::min(v, *r) : v;
+  });
+}
+
+raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
+  auto seeds = covered_full(map);
+  if (!seeds) {
+    return std::unexpected(seeds.error());
+  }
+  auto edt = edt_nearest(*seeds, map.width, map.height);
+  if (!edt) {
+    return std::unexpected(edt.error());
+  }
+  const std::uint8_t* s = seeds->data();
+  const float* d = edt->distances.data();
+  const std::uint32_t* near = edt->nearest.data();
+  const float* v = map.values.data();
+  std::size_t w = std::max<std::size_t>(map.width, 1);
+  return par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
+    if (auto edge = sharp.get(i)) {
+      return -edge->offset;
+    }
+    if (s[i] != 0) {
+      return -0.5f;
+    }
+    std::size_t seed = near[i];
+    auto edge = sharp.get(seed);
+    if (!edge) {
+      return (d[i] - 0.5f) + (1.0f - std::min(v[seed], 1.0f));
+    }
+    auto x = static_cast<std::int64_t>(i % w);
+    auto y = static_cast<std::int64_t>(i / w);
+    auto sx = static_cast<std::int64_t>(seed % w);
+    auto sy = static_cast<std::int64_t>(seed / w);
+    std::optional<float> r;
+    if (d[i] > size + 2.0f) {
+      r = edge->distance(false, static_cast<float>(x - sx), static_cast<float>(y - sy));
+    } else {
+      r = edge_distance(sharp, {x, y}, {sx, sy}, false);
+    }
+    return r ? *r : d[i] - edge->offset;
+  });
+}
+
+raster::Result<std::pair<Field, Field>> bevel_dists(const Map& map, float size) {
+  auto sharp = sharp_edges(map);
+  if (!sharp) {
+    return std::unexpected(sharp.error());
+  }
+  auto inside = bevel_dist_inside(map, *sharp, size);
+  if (!inside) {
+    return std::unexpected(inside.error());
+  }
+  auto outside = bevel_dist_outside(map, *sharp, size);
+  if (!outside) {
+    return std::unexpected(outside.error());
+  }
+  return std::pair<Field, Field>{std::move(*inside), std::move(*outside)};
+}
+
+raster::Result<std::pair<Field, Field>> bevel_distance_fields(Field data, std::size_t width,
+                                                              std::size_t height, float size) {
+  return bevel_dists(Map::from_values(std::move(data), width, height), size);
+}
+
+raster::Result<Field> distance_field(FieldKind kind, Field data, std::size_t width,
+                                     std::size_t height, float size) {
+  Map map = Map::from_values(std::move(data), width, height);
+  switch (kind) {
+    case FieldKind::OutsideExact:
+    case FieldKind::StrokeOutsideExact:
+      return dist_outside_by(map, false);
+    case FieldKind::InsideExact:
+      return dist_inside_by(map, false);
+    case FieldKind::BevelOutside: {
+      auto sharp = sharp_edges(map);
+      if (!sharp) {
+        return std::unexpected(sharp.error());
+      }
+      return bevel_dist_outside(map, *sharp, size);
+    }
+    case FieldKind::BevelInside: {
+      auto sharp = sharp_edges(map);
+      if (!sharp) {
+        return std::unexpected(sharp.error());
+      }
+      return bevel_dist_inside(map, *sharp, size);
+    }
+    case FieldKind::OutsideChamfer:
+      return dist_outside_by(map, true);
+    case FieldKind::InvertedOutsideChamfer:
+      map.map([](float v) { return 1.0f - v; });
+      return dist_outside_by(map, true);
+    case FieldKind::InsideChamfer:
+      return dist_inside_by(map, true);
+    case FieldKind::RelativeOutsideExact:
+    case FieldKind::RelativeOutsideChamfer: {
+      auto lc = local_coverage(map);
+      if (!lc) {
+        return std::unexpected(lc.error());
+      }
+      return dist_outside_by(*lc, kind == FieldKind::RelativeOutsideChamfer);
+    }
+  }
+  return dist_outside_by(map, false);
+}
+
+}  // namespace ostrel::compose::effects::distance

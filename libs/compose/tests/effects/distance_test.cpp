@@ -1,0 +1,268 @@
+// Exact and chamfer distance fields against brute force and hand-computed cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "base/parallel.hpp"
+#include "compose/effects/distance.hpp"
+#include "raster/memory.hpp"
+
+namespace {
+
+using namespace ostrel::compose::effects;
+using namespace ostrel::compose::effects::distance;
+
+Map random_mask(std::size_t w, std::size_t h, double density, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution on(density);
+  Map m = *Map::try_new(w, h);
+  for (float& v : m.values) {
+    v = on(rng) ? 1.0f : 0.0f;
+  }
+  return m;
+}
+
+// The Euclidean distance from every pixel centre to the nearest seed centre, and whether the
+// pixel is a seed.
+std::vector<float> brute_force(const std::vector<std::uint8_t>& seeds, std::size_t w,
+                               std::size_t h) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> points;
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    if (seeds[i] != 0) {
+      points.emplace_back(i % w, i / w);
+    }
+  }
+  std::vector<float> out(w * h, std::sqrt(FAR_DISTANCE));
+  for (std::size_t i = 0; i < out.size() && !points.empty(); ++i) {
+    auto x = static_cast<std::int64_t>(i % w);
+    auto y = static_cast<std::int64_t>(i / w);
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (auto [sx, sy] : points) {
+      best = std::min(best, (x - sx) * (x - sx) + (y - sy) * (y - sy));
+    }
+    out[i] = std::sqrt(static_cast<float>(best));
+  }
+  return out;
+}
+
+TEST(Dt1, LowerEnvelopeWithTiesToTheSmallerIndex) {
+  struct Case {
+    std::vector<float> f;
+    std::vector<float> d;
+    std::vector<std::uint32_t> arg;
+  };
+  const float F = FAR_DISTANCE;
+  const std::vector<Case> cases = {
+      {{F, 0, F, F, 0}, {1, 0, 1, 1, 0}, {1, 1, 1, 4, 4}},
+      {{0, F, 0}, {0, 1, 0}, {0, 0, 2}},  // x = 1 lies half-way: the smaller index wins
+      {{F, 2, F}, {3, 2, 3}, {1, 1, 1}},
+      {{4, 0, 4}, {1, 0, 1}, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    std::size_t n = c.f.size();
+    std::vector<float> d(n);
+    std::vector<std::size_t> v(n);
+    std::vector<float> z(n + 1);
+    std::vector<std::uint32_t> arg(n);
+    dt1(c.f, d, v, z, arg);
+    EXPECT_EQ(d, c.d);
+    EXPECT_EQ(arg, c.arg);
+  }
+}
+
+TEST(ExactTransform, MatchesBruteForceOnRandomMasks) {
+  struct Case {
+    std::size_t w, h;
+    double density;
+  };
+  // The last case is large enough to run on several threads.
+  const Case cases[] = {{1, 1, 1.0},   {7, 1, 0.3},    {1, 9, 0.3},       {13, 11, 0.05},
+                        {16, 16, 0.5}, {33, 17, 0.01}, {260, 256, 0.0005}};
+  std::uint32_t seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    Map mask = random_mask(c.w, c.h, c.density, seed++);
+    std::vector<std::uint8_t> seeds(mask.values.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+      seeds[i] = mask.values[i] > 0.5f ? 1 : 0;
+    }
+    auto got = edt_nearest(seeds, c.w, c.h);
+    ASSERT_TRUE(got);
+    auto want = brute_force(seeds, c.w, c.h);
+    bool any = false;
+    for (auto s : seeds) {
+      any = any || s != 0;
+    }
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (!any) {
+        EXPECT_NEAR(got->distances[i], 1e10f, 1e4f);
+        continue;
+      }
+      ASSERT_EQ(got->distances[i], want[i]) << "pixel " << i;
+      std::uint32_t s = got->nearest[i];
+      ASSERT_EQ(seeds[s], 1);
+      auto dx = static_cast<float>(i % c.w) - static_cast<float>(s % c.w);
+      auto dy = static_cast<float>(i / c.w) - static_cast<float>(s / c.w);
+      EXPECT_EQ(std::sqrt(dx * dx + dy * dy), want[i]);
+    }
+  }
+}
+
+TEST(ExactTransform, SameResultOnOneThread) {
+  Map mask = random_mask(320, 300, 0.002, 99);
+  std::vector<std::uint8_t> seeds(mask.values.size());
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    seeds[i] = mask.values[i] > 0.5f ? 1 : 0;
+  }
+  auto many = edt_nearest(seeds, 320, 300);
+  auto one = ostrel::base::with_max_threads(1, [&] { return edt_nearest(seeds, 320, 300); });
+  ASSERT_TRUE(many && one);
+  EXPECT_EQ(many->distances, one->distances);
+  EXPECT_EQ(many->nearest, one->nearest);
+}
+
+TEST(ExactTransform, MismatchedSeedsGiveTheFarFallback) {
+  std::vector<std::uint8_t> seeds(5, 1);
+  auto got = edt_nearest(seeds, 2, 2);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->distances, std::vector<float>(5, FAR_DISTANCE));
+  EXPECT_EQ(got->nearest, std::vector<std::uint32_t>(5, 0));
+}
+
+TEST(ExactTransform, AllocationFailureIsAnError) {
+  Map mask = random_mask(64, 64, 0.1, 5);
+  ostrel::raster::ScopedAllocationFailure fail(0);
+  auto got = dist_outside(mask);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().is_allocation());
+}
+
+TEST(ExactFields, InsideAndOutsideAgainstBruteForce) {
+  Map mask = random_mask(40, 30, 0.2, 7);
+  std::vector<std::uint8_t> empty(mask.values.size());
+  std::vector<std::uint8_t> full(mask.values.size());
+  for (std::size_t i = 0; i < empty.size(); ++i) {
+    empty[i] = mask.values[i] <= EMPTY_COVERAGE ? 1 : 0;
+    full[i] = 1 - empty[i];
+  }
+  auto inside = dist_inside(mask);
+  auto outside = dist_outside(mask);
+  ASSERT_TRUE(inside && outside);
+  auto to_empty = brute_force(empty, 40, 30);
+  auto to_full = brute_force(full, 40, 30);
+  for (std::size_t i = 0; i < empty.size(); ++i) {
+    EXPECT_EQ((*inside)[i], empty[i] ? -0.5f : to_empty[i] - 0.5f);
+    // Full coverage adds nothing for the nearest covered pixel.
+    EXPECT_EQ((*outside)[i], full[i] ? -0.5f : (to_full[i] - 0.5f) + 0.0f);
+  }
+}
+
+TEST(ExactFields, HandCases) {
+  // An outside pixel next to coverage 0.25 gets 0.5 + 0.75; next to coverage 1 it gets 0.5.
+  Map row = Map::from_values({0.25f, 0.0f, 0.0f, 1.0f}, 4, 1);
+  auto out = dist_outside(row);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, (std::vector<float>{-0.5f, 1.25f, 0.5f, -0.5f}));
+
+  // Without any empty pixel the map's border does not count as outside.
+  Map solid = Map::from_values(std::vector<float>(9, 1.0f), 3, 3);
+  auto in = dist_inside(solid);
+  ASSERT_TRUE(in);
+  for (float v : *in) {
+    EXPECT_NEAR(v, 1e10f, 1e4f);
+  }
+
+  // One seed: Euclidean distance to its centre minus 0.5, the seed's index everywhere.
+  std::vector<std::uint8_t> seeds(25, 0);
+  seeds[7] = 1;
+  auto one = edt_nearest(seeds, 5, 5);
+  ASSERT_TRUE(one);
+  for (std::uint32_t n : one->nearest) {
+    EXPECT_EQ(n, 7u);
+  }
+  EXPECT_EQ(one->distances[24], std::sqrt(13.0f));  // (4, 4) from (2, 1)
+}
+
+TEST(ChamferFields, HandCases) {
+  const float F = 1.0f;
+  // Relative coverage 0.4 (its neighbours are at most 1) starts at 0.4: -0.1.
+  Map partial = Map::from_values({0, 0, 0, 0, 0.4f, F, 0, F, F}, 3, 3);
+  auto in = dist_inside_by(partial, true);
+  ASSERT_TRUE(in);
+  EXPECT_FLOAT_EQ((*in)[4], 0.4f - 0.5f);
+  // Fully covered, 4-adjacent to an empty pixel: 0.5.
+  EXPECT_EQ((*in)[5], 0.5f);
+
+  // Only a diagonal neighbour is empty: sqrt(2) - 0.5.
+  Map corner = Map::from_values({0, F, F, F, F, F, F, F, F}, 3, 3);
+  auto c = dist_inside_by(corner, true);
+  ASSERT_TRUE(c);
+  EXPECT_EQ((*c)[4], std::sqrt(2.0f) - 0.5f);
+
+  // A uniformly translucent layer reads as fully covered.
+  Map half = corner;
+  half.map([](float v) { return v * 0.5f; });
+  auto h = dist_inside_by(half, true);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(*h, *c);
+
+  EXPECT_FALSE(stroke_outside_exact(19.99f));
+  EXPECT_TRUE(stroke_outside_exact(20.0f));
+}
+
+TEST(ChamferFields, SingleSeedGivesTheChamferMetric) {
+  const std::size_t n = 21;
+  Field start(n * n, FAR_DISTANCE);
+  start[10 * n + 10] = 0.0f;
+  auto got = chamfer_from(start, n, n);
+  ASSERT_TRUE(got);
+  for (std::size_t y = 0; y < n; ++y) {
+    for (std::size_t x = 0; x < n; ++x) {
+      float a = std::fabs(static_cast<float>(x) - 10.0f);
+      float b = std::fabs(static_cast<float>(y) - 10.0f);
+      if (a < b) {
+        std::swap(a, b);
+      }
+      float want = a >= 2 * b ? (a - 2 * b) + b * std::sqrt(5.0f)
+                              : (a - b) * std::sqrt(5.0f) + (2 * b - a) * std::sqrt(2.0f);
+      EXPECT_NEAR(got->values[y * n + x], want, 1e-4f);
+      EXPECT_EQ(got->nearest[y * n + x], 10 * n + 10);
+    }
+  }
+}
+
+TEST(ChamferFields, FieldsMatchTheReferencePropagation) {
+  // The field builders use a row-wise form of the propagation; it must give the same values.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Map soft = *Map::try_new(37, 23);
+  for (float& v : soft.values) {
+    float r = u(rng);
+    v = r < 0.6f ? 0.0f : r;
+  }
+  Field start(soft.values.size());
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    float v = soft.values[i];
+    start[i] = v > EMPTY_COVERAGE ? 1.0f - std::min(v, 1.0f) : FAR_DISTANCE;
+  }
+  auto ref = chamfer_from(start, 37, 23);
+  auto got = dist_outside_by(soft, true);
+  ASSERT_TRUE(ref && got);
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    float want = soft.values[i] > EMPTY_COVERAGE ? -0.5f : ref->values[i] - 0.5f;
+    ASSERT_EQ((*got)[i], want) << i;
+  }
+}
+
+TEST(LocalCoverage, NormalisesByTheNeighbourhoodMaximum) {
+  Map m = Map::from_values({0.5f, 0.25f, 0.0f, 0.001f}, 4, 1);
+  auto lc = local_coverage(m);
+  ASSERT_TRUE(lc);
+  EXPECT_EQ(lc->values, (std::vector<float>{1.0f, 0.5f, 0.0f, 0.001f}));
+}
+
+}  // namespace

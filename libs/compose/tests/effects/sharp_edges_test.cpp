@@ -1,0 +1,135 @@
+// Sharp-edge detection and the bevel distance fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "compose/effects/blur.hpp"
+#include "compose/effects/sharp_edges.hpp"
+
+namespace {
+
+using namespace ostrel::compose::effects;
+using namespace ostrel::compose::effects::distance;
+
+// Rows 0..3 covered, row 4 at `edge`, rows 5..7 empty.
+Map horizontal_edge(float edge) {
+  Map m = *Map::try_new(8, 8);
+  for (std::size_t y = 0; y < 8; ++y) {
+    for (std::size_t x = 0; x < 8; ++x) {
+      m.values[y * 8 + x] = y < 4 ? 1.0f : (y == 4 ? edge : 0.0f);
+    }
+  }
+  return m;
+}
+
+TEST(SharpEdges, HorizontalAntiAliasedEdge) {
+  auto sharp = sharp_edges(horizontal_edge(0.25f));
+  ASSERT_TRUE(sharp);
+  ASSERT_EQ(sharp->edges.size(), 8u);
+  for (std::size_t x = 0; x < 8; ++x) {
+    const EdgePixel& e = sharp->edges[x];
+    EXPECT_EQ(e.pixel, 4 * 8 + x);
+    EXPECT_EQ(e.normal[0], 0.0f);
+    EXPECT_EQ(e.normal[1], -1.0f);  // towards the covered rows
+    EXPECT_FLOAT_EQ(e.offset, -0.25f);
+    EXPECT_TRUE(sharp->has(x, 4));
+  }
+  EXPECT_FALSE(sharp->has(0, 3));
+  EXPECT_FALSE(sharp->has(8, 4));
+  EXPECT_FALSE(sharp->has(0, 99));
+
+  // The outside bevel field holds minus the offset on the edge pixel.
+  auto outside = bevel_dist_outside(horizontal_edge(0.25f), *sharp, 4.0f);
+  ASSERT_TRUE(outside);
+  EXPECT_FLOAT_EQ((*outside)[4 * 8 + 3], 0.25f);
+  // One row below the edge line sits 1.25 px away.
+  EXPECT_FLOAT_EQ((*outside)[5 * 8 + 3], 1.25f);
+}
+
+TEST(SharpEdges, EdgeOffsetByCoverage) {
+  struct Case {
+    Normal n;
+    float a;
+    float want;
+  };
+  const float r = std::sqrt(0.5f);
+  const Case cases[] = {
+      {{0, 1}, 0.5f, 0.0f},
+      {{0, 1}, NAN, 0.0f},
+      {{1, 0}, 0.25f, -0.25f},
+      {{1, 0}, 0.9f, 0.4f},
+      {{r, r}, 0.5f, 0.0f},
+      // 45 degrees, coverage 0.125: the square-root branch, 0.5 (g1 + g2) - sqrt(2 g1 g2 a).
+      {{r, r}, 0.125f, -(0.5f * (r + r) - std::sqrt(2.0f * r * r * 0.125f))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(edge_offset(c.n, c.a), c.want, 1e-6f) << c.a;
+  }
+}
+
+TEST(SharpEdges, SegmentDistance) {
+  SharpEdge e{{1.0f, 0.0f}, 0.0f};
+  auto d = e.distance(false, -0.5f, 2.0f);
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(*d, std::hypot(0.5f, 1.25f));
+  EXPECT_FALSE(e.distance(true, -0.5f, 2.0f));
+  EXPECT_FALSE((SharpEdge{{0, 0}, 0}.distance(true, 1, 1)));
+}
+
+TEST(SharpEdges, BlurredShapeHasNoneAndFieldsStayExact) {
+  Map soft = *Map::try_new(24, 24);
+  for (std::size_t y = 6; y < 18; ++y) {
+    for (std::size_t x = 6; x < 18; ++x) {
+      soft.values[y * 24 + x] = 1.0f;
+    }
+  }
+  ASSERT_TRUE(blur::blur(soft, 6.0f));
+  auto sharp = sharp_edges(soft);
+  ASSERT_TRUE(sharp);
+  EXPECT_TRUE(sharp->is_empty());
+  EXPECT_FALSE(sharp->has(0, 0));
+  auto fields = bevel_dists(soft, 5.0f);
+  auto in = dist_inside(soft);
+  auto out = dist_outside(soft);
+  ASSERT_TRUE(fields && in && out);
+  EXPECT_EQ(fields->first, *in);
+  EXPECT_EQ(fields->second, *out);
+}
+
+TEST(SharpEdges, DiagonalRunSharesOneNormal) {
+  // A 45-degree half-plane, anti-aliased: coverage 0.5 on the diagonal.
+  Map m = *Map::try_new(16, 16);
+  for (std::size_t y = 0; y < 16; ++y) {
+    for (std::size_t x = 0; x < 16; ++x) {
+      m.values[y * 16 + x] = x > y ? 1.0f : (x == y ? 0.5f : 0.0f);
+    }
+  }
+  auto sharp = sharp_edges(m);
+  ASSERT_TRUE(sharp);
+  ASSERT_FALSE(sharp->is_empty());
+  const float r = std::sqrt(0.5f);
+  for (std::size_t k = 2; k + 2 < sharp->edges.size(); ++k) {
+    EXPECT_NEAR(sharp->edges[k].normal[0], r, 1e-5f);
+    EXPECT_NEAR(sharp->edges[k].normal[1], -r, 1e-5f);
+    EXPECT_NEAR(sharp->edges[k].offset, 0.0f, 1e-6f);
+  }
+}
+
+TEST(DistanceField, KindsDispatch) {
+  Map m = horizontal_edge(0.25f);
+  auto stroke = distance_field(FieldKind::StrokeOutsideExact, m.values, 8, 8, 0);
+  auto plain = distance_field(FieldKind::OutsideExact, m.values, 8, 8, 0);
+  auto chamfer = distance_field(FieldKind::OutsideChamfer, m.values, 8, 8, 0);
+  auto inverted = distance_field(FieldKind::InvertedOutsideChamfer, m.values, 8, 8, 0);
+  auto inside = distance_field(FieldKind::InsideChamfer, m.values, 8, 8, 0);
+  ASSERT_TRUE(stroke && plain && chamfer && inverted && inside);
+  EXPECT_EQ(*stroke, *plain);
+  EXPECT_EQ(*chamfer, *dist_outside_by(m, true));
+  EXPECT_EQ(*inside, *dist_inside_by(m, true));
+  // The inverted map is covered from row 4 (at 0.75) down: row 3 lies 1 + 0.25 - 0.5 outside.
+  EXPECT_EQ((*inverted)[7 * 8], -0.5f);
+  EXPECT_EQ((*inverted)[3 * 8], 0.75f);
+}
+
+}  // namespace
