@@ -1,7 +1,12 @@
-// The renderer entry points. Effects and adjustments not yet drawn by this build answer that
-// nothing was drawn, so that the compositor reports them instead of dropping them silently.
+// The renderer entry points: adjustments through the adjustment applier and its tone tables;
+// effects the renderer cannot draw answer that nothing was drawn, so that the compositor reports
+// them instead of dropping them silently.
 #include "compose/fx_entry.hpp"
 
+#include <variant>
+
+#include "compose/adjust/apply.hpp"
+#include "compose/adjust/tone.hpp"
 #include "compose/layer_model.hpp"
 
 namespace ostrel::compose::fx {
@@ -21,24 +26,49 @@ bool draw_with_effects(const doc::Layer&, Buffer&, Buffer&, const Ctx&, const Sp
   return false;
 }
 
-ToneFlags float_tone_identity(const doc::adjust::Adjustment&, color::SampleType) {
-  return {false, false, false};
+namespace {
+
+doc::adjust::ToneSpace tone_space(const doc::adjust::Adjustment& adjustment) {
+  if (const auto* levels = std::get_if<doc::adjust::Levels>(&adjustment.value)) {
+    return levels->space;
+  }
+  if (const auto* curves = std::get_if<doc::adjust::Curves>(&adjustment.value)) {
+    return curves->space;
+  }
+  return doc::adjust::ToneSpace::Rgb;
 }
 
-bool float_tone_extrapolates(const doc::adjust::Adjustment&, color::SampleType, color::ColorMode) {
-  return false;
+}  // namespace
+
+ToneFlags float_tone_identity(const doc::adjust::Adjustment& adjustment, color::SampleType depth) {
+  return adjust::tone::float_tone_identity(adjustment, depth);
 }
 
-std::optional<ToneTables> tone_luts_depth(const doc::adjust::Adjustment&, color::SampleType) {
-  return std::nullopt;
+bool float_tone_extrapolates(const doc::adjust::Adjustment& adjustment, color::SampleType depth,
+                             color::ColorMode mode) {
+  return adjust::tone::float_tone_extrapolates(adjustment, depth, mode);
 }
 
-void apply_tone(Buffer&, const doc::adjust::Adjustment&, const ToneTables&, ToneFlags, bool) {}
+std::optional<ToneTables> tone_luts_depth(const doc::adjust::Adjustment& adjustment,
+                                          color::SampleType depth) {
+  return adjust::tone::tone_luts_depth(adjustment, depth);
+}
 
-std::optional<float> posterize(std::uint32_t, float) { return std::nullopt; }
+void apply_tone(Buffer& buffer, const doc::adjust::Adjustment& adjustment, const ToneTables& tables,
+                ToneFlags flags, bool extrapolate) {
+  adjust::tone::apply_tone(adjust::region_of(buffer), tone_space(adjustment), tables, flags,
+                           extrapolate);
+}
 
-bool apply_in(const doc::adjust::Adjustment&, Buffer&, color::SampleType, color::ColorMode) {
-  return false;
+std::optional<float> posterize(std::uint32_t levels, float v) {
+  return adjust::tone::posterize(levels, v);
+}
+
+bool apply_in(const doc::adjust::Adjustment& adjustment, Buffer& buffer, color::SampleType depth,
+              color::ColorMode mode) {
+  return adjust::apply_in(adjustment, buffer, adjust::Transfer::for_document(mode, depth), depth,
+                          mode)
+      .has_value();
 }
 
 }  // namespace ostrel::compose::fx

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,9 +21,21 @@ namespace ostrel::compose::native {
 
 using cmyk::Ink;
 
+// What an adjustment item does to the inks below it, on a copy of them (four per pixel).
+struct InkOp {
+  enum class Kind : std::uint8_t { StoredValues, Cmy, Tables };
+  Kind kind = Kind::StoredValues;
+  const doc::adjust::Adjustment* adjustment = nullptr;
+  std::vector<std::vector<float>> tables;  // one per ink, or one for all four
+
+  void apply(std::span<std::array<float, 4>> inks, color::SampleType depth) const;
+};
+
 struct Item {
   const raster::Surface* surface = nullptr;             // a pixel item
   const doc::adjust::Adjustment* adjustment = nullptr;  // an adjustment item
+  std::shared_ptr<const InkOp> ink_op;                  // of a CMYK adjustment item
+  std::function<void(std::array<float, 3>&)> lab_op;    // of a Lab adjustment item
   const doc::LayerMask* mask = nullptr;                 // present and enabled
   float opacity = 1.0f;                                 // opacity x fill, in 0..1
 };

@@ -2,6 +2,11 @@
 #include "compose/native_lab.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/parallel.hpp"
+#include "color/convert.hpp"
 
 #include "compose/bands.hpp"
 #include "compose/bounds.hpp"
@@ -45,6 +50,33 @@ void LabStack::composite(const Rect& rect, std::vector<Rgba>& pixels, std::vecto
   const std::size_t n = pixel_count(rect);
   pixels.assign(n, Rgba{0.0f, NEUTRAL, NEUTRAL, 0.0f});
   for (const native::Item& item : items) {
+    if (item.lab_op) {
+      if (!(item.opacity > 0.0f)) {
+        continue;
+      }
+      if (item.mask) {
+        item.mask->values_into(rect, mask_values);
+      } else {
+        mask_values.assign(n, 1.0f);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        Rgba& p = pixels[i];
+        if (!(p[3] > 0.0f)) {
+          continue;
+        }
+        const float t = item.opacity * clamp01(mask_values[i]);
+        if (!(t > 0.0f)) {
+          continue;
+        }
+        std::array<float, 3> v{p[0], p[1], p[2]};
+        item.lab_op(v);
+        for (int k = 0; k < 3; ++k) {
+          const float mixed = p[k] + t * (v[k] - p[k]);
+          p[k] = quantise ? std::floor(mixed * quantum + 0.5f) / quantum : mixed;
+        }
+      }
+      continue;
+    }
     if (!item.surface || !(item.opacity > 0.0f) || skipped(*item.surface, rect)) {
       continue;
     }
@@ -67,13 +99,39 @@ void LabStack::composite(const Rect& rect, std::vector<Rgba>& pixels, std::vecto
   }
 }
 
-std::optional<Buffer> render_lab(const doc::Document& doc, const Rect&, std::int32_t) {
+std::optional<Buffer> render_lab(const doc::Document& doc, const Rect& rect, std::int32_t rows) {
   std::optional<LabStack> stack = LabStack::make(doc);
   if (!stack || std::none_of(stack->items.begin(), stack->items.end(),
                              [](const native::Item& i) { return i.adjustment != nullptr; })) {
     return std::nullopt;
   }
-  return std::nullopt;
+  Buffer out = Buffer::transparent(rect);
+  if (rect.is_empty()) {
+    return out;
+  }
+  const std::int64_t step = std::max(rows, 1);
+  const std::size_t w = rect.width();
+  const std::size_t chunks =
+      (rect.height() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step);
+  base::parallel_for(chunks, [&](std::size_t k) {
+    const std::int64_t top = rect.y0 + static_cast<std::int64_t>(k) * step;
+    const Rect chunk{rect.x0, static_cast<std::int32_t>(top), rect.x1,
+                     static_cast<std::int32_t>(std::min<std::int64_t>(rect.y1, top + step))};
+    std::vector<Rgba> pixels;
+    std::vector<float> samples;
+    std::vector<float> mask_values;
+    stack->composite(chunk, pixels, samples, mask_values);
+    Rgba* dst = out.pixels.data() + static_cast<std::size_t>(top - rect.y0) * w;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const Rgba& p = pixels[i];
+      if (p[3] > 0.0f) {
+        const auto rgb = color::convert::lab_to_srgb(
+            {p[0] * 100.0f, p[1] * 255.0f - 128.0f, p[2] * 255.0f - 128.0f});
+        dst[i] = {rgb[0], rgb[1], rgb[2], p[3]};
+      }
+    }
+  });
+  return out;
 }
 
 std::optional<raster::Surface> flatten_lab(const doc::Document& doc, const Rect& rect,

@@ -55,6 +55,40 @@ TEST(CmykStack, NativeFlatten) {
   EXPECT_FALSE(native::flatten_cmyk(d, d.bounds(), CMYKA, false));
 }
 
+TEST(CmykStack, NativeAdjustments) {
+  // Invert at the top of an 8-bit CMYK stack: cyan 0.2 -> 0.8, the empty inks -> full.
+  doc::Document d = cmyk_doc(SampleType::U8);
+  d.layers.push_back(solid(d, d.bounds(), {0.2f, 0, 0, 0, 1}));
+  d.layers.push_back(
+      doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
+  auto s = native::flatten_cmyk(d, d.bounds(), CMYKA, false);
+  ASSERT_TRUE(s);
+  expect_inks(s->pixel(0, 0), {0.8f, 1, 1, 1, 1}, 1e-6f);
+  EXPECT_TRUE(native::render_cmyk(d, d.bounds(), 256));
+  // At opacity 0 nothing changes but every ink is still rounded to 1/255 (the float layer's
+  // cyan 0.1234 lies between steps).
+  d.layers.back().opacity = 0.0f;
+  doc::Document f = cmyk_doc(SampleType::U8);
+  f.layers.push_back(doc::Layer::raster("f", CMYKA));
+  const float odd[] = {0.1234f, 0, 0, 0, 1};
+  (void)f.layers.back().surface_mut()->fill_rect(f.bounds(), odd);
+  f.layers.push_back(d.layers.back());
+  auto r = native::flatten_cmyk(f, f.bounds(), CMYKA, false);
+  ASSERT_TRUE(r);
+  const float light = (1.0f - r->pixel(0, 0)[0]) * 255.0f;
+  EXPECT_NEAR(light, std::round(light), 1e-3);
+  // An adjustment inside a Normal group refuses the stack; inside a Pass Through group it does not.
+  doc::Document g = cmyk_doc(SampleType::U8);
+  g.layers.push_back(solid(g, g.bounds(), {0.2f, 0, 0, 0, 1}));
+  std::vector<doc::Layer> kids;
+  kids.push_back(
+      doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
+  g.layers.push_back(group(std::move(kids)));
+  EXPECT_TRUE(native::flatten_cmyk(g, g.bounds(), CMYKA, false));
+  g.layers.back().blend = M::Normal;
+  EXPECT_FALSE(native::flatten_cmyk(g, g.bounds(), CMYKA, false));
+}
+
 TEST(CmykStack, BufferCompositorGoldens) {
   struct Case {
     const char* name;

@@ -365,6 +365,62 @@ TEST(Composite, EightBitBackdropRoundedAfterAdjustmentLayers) {
       1e-3);
 }
 
+doc::Layer invert_layer() {
+  return doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}});
+}
+
+TEST(Composite, AdjustmentLayers) {
+  struct Case {
+    const char* name;
+    std::function<void(doc::Layer&)> edit;
+    Rgba left, right;
+  };
+  // Over (51, 102, 153) / 255 in an 8-bit document: Invert gives (204, 153, 102) / 255; at
+  // opacity 0.5 the halfway point (127.5) rounds to 128 / 255; a mask hiding the right pixel
+  // leaves it as it was.
+  const float a = 51 / 255.0f, b = 102 / 255.0f, c = 153 / 255.0f, d = 204 / 255.0f;
+  const float h = 128 / 255.0f;
+  const Case cases[] = {
+      {"invert", [](doc::Layer&) {}, {d, c, b, 1}, {d, c, b, 1}},
+      {"invert at half opacity",
+       [](doc::Layer& l) { l.opacity = 0.5f; },
+       {h, h, h, 1},
+       {h, h, h, 1}},
+      {"invert masked",
+       [](doc::Layer& l) { l.mask = mask(LEFT, 1.0f); },
+       {d, c, b, 1},
+       {a, b, c, 1}},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    doc::Document doc = document(ColorMode::Rgb, SampleType::U8, 2, 1);
+    doc.layers.push_back(solid(doc, ALL, {a, b, c, 1}));
+    doc.layers.push_back(invert_layer());
+    cs.edit(doc.layers.back());
+    render::Rendered r = render::render_reported(doc, doc.bounds());
+    EXPECT_TRUE(r.dropped.empty());
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(r.buffer.pixels[0][k], cs.left[k], 1e-6) << k;
+      EXPECT_NEAR(r.buffer.pixels[1][k], cs.right[k], 1e-6) << k;
+    }
+  }
+}
+
+TEST(Composite, DissolveAdjustmentChangesWholePixelsByPosition) {
+  doc::Document d = document(ColorMode::Rgb, SampleType::U8, 30, 20);
+  d.layers.push_back(solid(d, d.bounds(), {0, 0, 0, 1}));
+  d.layers.push_back(invert_layer());
+  d.layers.back().blend = M::Dissolve;
+  d.layers.back().opacity = 0.5f;
+  Buffer b = render::render(d, d.bounds());
+  for (std::int32_t y = 0; y < 20; ++y) {
+    for (std::int32_t x = 0; x < 30; ++x) {
+      const bool in = composite::dissolve_noise(x, y) < 0.5f;
+      EXPECT_EQ(b.row(y)[static_cast<std::size_t>(x)], (in ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 1}));
+    }
+  }
+}
+
 TEST(Composite, DissolveFollowsPositions) {
   doc::Document d = document(ColorMode::Rgb, SampleType::U8, 40, 30);
   d.layers.push_back(solid(d, d.bounds(), {1, 0, 0, 1}));

@@ -219,4 +219,26 @@ TEST(NativeLab, Flatten) {
   EXPECT_FALSE(native_lab::render_lab(d, d.bounds(), 256));
 }
 
+TEST(NativeLab, InvertOnStoredValues) {
+  // 8-bit Lab: (77, 153, 102) / 255 inverted to (178, 102, 153) / 255.
+  doc::Document d = document(ColorMode::Lab, SampleType::U8, 1, 1);
+  d.layers.push_back(solid(d, d.bounds(), {77 / 255.0f, 153 / 255.0f, 102 / 255.0f, 1}));
+  d.layers.push_back(
+      doc::Layer("invert", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Invert{}}}));
+  const color::PixelFormat lab{ColorMode::Lab, SampleType::F32, false};
+  auto s = native_lab::flatten_lab(d, d.bounds(), lab, false);
+  ASSERT_TRUE(s);
+  auto p = s->pixel(0, 0);
+  EXPECT_NEAR(p[0], 178 / 255.0f, 1e-6);
+  EXPECT_NEAR(p[1], 102 / 255.0f, 1e-6);
+  EXPECT_NEAR(p[2], 153 / 255.0f, 1e-6);
+  auto rgb = native_lab::render_lab(d, d.bounds(), 256);
+  ASSERT_TRUE(rgb);
+  EXPECT_EQ(rgb->pixels[0][3], 1.0f);
+  // A Channel Mixer has no operation on stored Lab values: the stack is refused.
+  d.layers.back() =
+      doc::Layer("mixer", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::ChannelMixer{}}});
+  EXPECT_FALSE(native_lab::flatten_lab(d, d.bounds(), lab, false));
+}
+
 }  // namespace
