@@ -43,16 +43,21 @@ std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>
   for (std::size_t i = 0; i < runs.size() && begin < length; ++i) {
     std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
     std::uint64_t cut = std::min(end, length);
-    if (cut + 2 < length) {
-      // Up to three continuation bytes (the most a well-formed character has) are passed
-      // without a branch on the text, which mispredicts on mixed scripts.
-      unsigned c0 = is_utf8_continuation(text[cut]);
-      unsigned c1 = c0 & is_utf8_continuation(text[cut + 1]);
-      unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
-      cut += c0 + c1 + c2;
-    }
-    while (cut < length && is_utf8_continuation(text[cut])) {
-      ++cut;
+    // Stored runs mostly end on character boundaries already: that test is a well-predicted
+    // branch, so the next run does not wait for the text to be read.
+    if (cut < length && is_utf8_continuation(text[cut])) [[unlikely]] {
+      if (cut + 3 < length) {
+        // The rest of the character (at most three bytes when well formed) without branching
+        // on each byte, which mispredicts on mixed scripts.
+        unsigned c1 = is_utf8_continuation(text[cut + 1]);
+        unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
+        cut += 1 + c1 + c2;
+      } else {
+        ++cut;
+      }
+      while (cut < length && is_utf8_continuation(text[cut])) {
+        ++cut;
+      }
     }
     if (cut > begin) {
       keep(i, cut - begin);
