@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <new>
 
 #include "cms/synth.hpp"
 
@@ -256,12 +257,25 @@ Profile build(Builtin b) {
   fatal("unknown built-in profile");
 }
 
-const Profile& profile(Builtin b) {
+CmsResult<std::reference_wrapper<const Profile>> try_profile(Builtin b) {
   static std::array<std::once_flag, 12> ONCE;
   static std::array<std::optional<Profile>, 12> PROFILES;
   auto i = static_cast<std::size_t>(b);
-  std::call_once(ONCE[i], [&] { PROFILES[i] = build(b); });
-  return *PROFILES[i];
+  try {
+    // A failed build leaves the cell empty; the next call builds again.
+    std::call_once(ONCE[i], [&] { PROFILES[i] = build(b); });
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(CmsError::out_of_memory());
+  }
+  return std::cref(*PROFILES[i]);
+}
+
+const Profile& profile(Builtin b) {
+  auto p = try_profile(b);
+  if (!p) {
+    fatal("not enough memory for the built-in profiles");
+  }
+  return p->get();
 }
 
 const Profile* default_for(const ColorSpace& space) {

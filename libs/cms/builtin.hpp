@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cms/curve.hpp"
+#include "cms/error.hpp"
 #include "cms/math.hpp"
 #include "cms/profile.hpp"
 
@@ -51,7 +53,9 @@ std::string_view description(Builtin b);
 // By alias after normalisation, else by description ignoring ASCII case.
 std::optional<Builtin> from_id(std::string_view text);
 
-// The shared profile, built on first use.
+// The shared profile, built on first use. `try_profile` reports running out of memory while
+// building it; `profile` stops the process then.
+CmsResult<std::reference_wrapper<const profile::Profile>> try_profile(Builtin b);
 const profile::Profile& profile(Builtin b);
 // Lab, RGB, grey and CMYK have defaults; other spaces none.
 const profile::Profile* default_for(const profile::ColorSpace& space);

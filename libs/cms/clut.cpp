@@ -114,6 +114,10 @@ void Clut::eval_multilinear(std::span<const float> in, std::span<float> out) con
 }
 
 void Clut::eval(std::span<const float> in, std::span<float> out) const {
+  if (lab_input) {
+    eval_multilinear(in, out);
+    return;
+  }
   switch (inputs) {
     case 1:
       eval1(out, in[0]);

@@ -32,6 +32,10 @@ struct Clut {
   std::vector<float> samples;
   std::vector<std::size_t> strides;  // sample distance between neighbours along each axis
   std::size_t inputs = 0;
+  // The inputs are Lab (the connection-space side of a table). The tetrahedral split follows the
+  // cube diagonal, the neutral axis of RGB-like inputs but not of Lab, where it bends greys and
+  // dark colours; such tables are interpolated multilinearly instead.
+  bool lab_input = false;
 
   Clut() = default;
   // Stops the process unless 1..15 inputs and outputs and samples of the grid's exact length;
@@ -48,6 +52,8 @@ struct Clut {
   static Clut sample_parallel(std::vector<std::size_t> grid, std::size_t outputs, F&& fn);
 
   // Interpolates one colour: `in` holds at least `inputs` values, `out` room for `outputs`.
+  // Linear for one input, tetrahedral for three, tetrahedral and linear for four, multilinear
+  // otherwise and for Lab inputs.
   void eval(std::span<const float> in, std::span<float> out) const;
   void eval1(std::span<float> out, float x) const;
   void eval_multilinear(std::span<const float> in, std::span<float> out) const;

@@ -505,6 +505,25 @@ CmsResult<Profile> parse_data(Span all) {
     }
   }
 
+  // Tables indexed by Lab: the connection side of a Lab profile's B2A tables, the device side of
+  // a Lab data space's A2B tables.
+  auto mark_lab = [](std::optional<Lut>& lut) {
+    if (!lut) {
+      return;
+    }
+    for (auto& s : lut->stages) {
+      if (auto* c = std::get_if<pipeline::stage::Clut>(&s)) {
+        c->table.lab_input = true;
+      }
+    }
+  };
+  if (p.pcs_is_lab) {
+    std::for_each(p.b2a.begin(), p.b2a.end(), mark_lab);
+  }
+  if (p.color_space.kind == ColorSpace::Kind::Lab) {
+    std::for_each(p.a2b.begin(), p.a2b.end(), mark_lab);
+  }
+
   std::size_t device = p.color_space.channels();
   std::size_t connection = 3;
   if (p.profile_class.kind == ProfileClass::Kind::DeviceLink) {

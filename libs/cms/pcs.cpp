@@ -1,5 +1,6 @@
 // Stage lists from device values to the connection space and back, and gray profiles restated
 // as RGB.
+#include <new>
 #include <string>
 
 #include "cms/profile.hpp"
@@ -22,12 +23,10 @@ Stage gray_matrix(std::vector<double> coefficients, std::size_t rows, std::size_
   return Matrix{std::move(coefficients), std::vector<double>(rows, 0.0), rows, cols};
 }
 
-}  // namespace
-
-CmsResult<PcsStages> Profile::device_to_pcs(Intent i) const {
-  if (const Lut* lut = choose(a2b, i)) {
-    PcsStages out{lut->stages, pcs_is_lab ? Pcs::Lab : Pcs::Xyz};
-    if (!pcs_is_lab) {
+CmsResult<PcsStages> to_pcs(const Profile& self, Intent i) {
+  if (const Lut* lut = choose(self.a2b, i)) {
+    PcsStages out{lut->stages, self.pcs_is_lab ? Pcs::Lab : Pcs::Xyz};
+    if (!self.pcs_is_lab) {
       out.stages.emplace_back(DecodeXyz{});
     } else if (lut->kind == LutKind::Lut16) {
       out.stages.emplace_back(DecodeLabV2{});
@@ -36,29 +35,29 @@ CmsResult<PcsStages> Profile::device_to_pcs(Intent i) const {
     }
     return out;
   }
-  switch (color_space.kind) {
+  switch (self.color_space.kind) {
     case ColorSpace::Kind::Xyz:
       return PcsStages{{DecodeXyz{}}, Pcs::Xyz};
     case ColorSpace::Kind::Lab:
       return PcsStages{{DecodeLabV4{}}, Pcs::Lab};
     case ColorSpace::Kind::Rgb: {
-      if (!colorants || !trc) {
+      if (!self.colorants || !self.trc) {
         return std::unexpected(
             CmsError::unsupported("RGB profile without matrix/TRC or AToB tags"));
       }
       PcsStages out;
-      out.stages.emplace_back(Curves{{(*trc)[0], (*trc)[1], (*trc)[2]}});
-      out.stages.push_back(matrix3(*colorants));
+      out.stages.emplace_back(Curves{{(*self.trc)[0], (*self.trc)[1], (*self.trc)[2]}});
+      out.stages.push_back(matrix3(*self.colorants));
       out.pcs = Pcs::Xyz;
       return out;
     }
     case ColorSpace::Kind::Gray: {
-      if (!gray_trc) {
+      if (!self.gray_trc) {
         return std::unexpected(CmsError::unsupported("gray profile without kTRC"));
       }
       PcsStages out;
-      out.stages.emplace_back(Curves{{*gray_trc}});
-      if (pcs_is_lab) {
+      out.stages.emplace_back(Curves{{*self.gray_trc}});
+      if (self.pcs_is_lab) {
         out.stages.push_back(gray_matrix({100.0, 0.0, 0.0}, 3, 1));
         out.pcs = Pcs::Lab;
       } else {
@@ -69,15 +68,15 @@ CmsResult<PcsStages> Profile::device_to_pcs(Intent i) const {
     }
     default:
       return std::unexpected(
-          CmsError::unsupported(color_space.name() + " profile without AToB tags"));
+          CmsError::unsupported(self.color_space.name() + " profile without AToB tags"));
   }
 }
 
-CmsResult<PcsStages> Profile::pcs_to_device(Intent i) const {
-  if (const Lut* lut = choose(b2a, i)) {
+CmsResult<PcsStages> from_pcs(const Profile& self, Intent i) {
+  if (const Lut* lut = choose(self.b2a, i)) {
     PcsStages out;
-    out.pcs = pcs_is_lab ? Pcs::Lab : Pcs::Xyz;
-    if (!pcs_is_lab) {
+    out.pcs = self.pcs_is_lab ? Pcs::Lab : Pcs::Xyz;
+    if (!self.pcs_is_lab) {
       out.stages.emplace_back(EncodeXyz{});
     } else if (lut->kind == LutKind::Lut16) {
       out.stages.emplace_back(EncodeLabV2{});
@@ -87,45 +86,65 @@ CmsResult<PcsStages> Profile::pcs_to_device(Intent i) const {
     out.stages.insert(out.stages.end(), lut->stages.begin(), lut->stages.end());
     return out;
   }
-  switch (color_space.kind) {
+  switch (self.color_space.kind) {
     case ColorSpace::Kind::Xyz:
       return PcsStages{{EncodeXyz{}}, Pcs::Xyz};
     case ColorSpace::Kind::Lab:
       return PcsStages{{EncodeLabV4{}}, Pcs::Lab};
     case ColorSpace::Kind::Rgb: {
-      if (!colorants || !trc) {
+      if (!self.colorants || !self.trc) {
         return std::unexpected(
             CmsError::unsupported("RGB profile without matrix/TRC or BToA tags"));
       }
-      auto inverse = math::invert(*colorants);
+      auto inverse = math::invert(*self.colorants);
       if (!inverse) {
         return std::unexpected(CmsError::invalid("singular colorant matrix"));
       }
       PcsStages out;
       out.stages.push_back(matrix3(*inverse));
-      out.stages.emplace_back(InverseCurves{{(*trc)[0], (*trc)[1], (*trc)[2]}});
+      out.stages.emplace_back(InverseCurves{{(*self.trc)[0], (*self.trc)[1], (*self.trc)[2]}});
       out.pcs = Pcs::Xyz;
       return out;
     }
     case ColorSpace::Kind::Gray: {
-      if (!gray_trc) {
+      if (!self.gray_trc) {
         return std::unexpected(CmsError::unsupported("gray profile without kTRC"));
       }
       PcsStages out;
-      if (pcs_is_lab) {
+      if (self.pcs_is_lab) {
         out.stages.push_back(gray_matrix({0.01, 0.0, 0.0}, 1, 3));
         out.pcs = Pcs::Lab;
       } else {
         out.stages.push_back(gray_matrix({0.0, 1.0, 0.0}, 1, 3));
         out.pcs = Pcs::Xyz;
       }
-      out.stages.emplace_back(InverseCurves{{*gray_trc}});
+      out.stages.emplace_back(InverseCurves{{*self.gray_trc}});
       return out;
     }
     default:
       return std::unexpected(
-          CmsError::unsupported(color_space.name() + " profile without BToA tags"));
+          CmsError::unsupported(self.color_space.name() + " profile without BToA tags"));
   }
+}
+
+// Both directions copy the profile's tables, which can be large.
+template <class F>
+CmsResult<PcsStages> guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(CmsError::out_of_memory());
+  }
+}
+
+}  // namespace
+
+CmsResult<PcsStages> Profile::device_to_pcs(Intent i) const {
+  return guarded([&] { return to_pcs(*this, i); });
+}
+
+CmsResult<PcsStages> Profile::pcs_to_device(Intent i) const {
+  return guarded([&] { return from_pcs(*this, i); });
 }
 
 std::optional<Profile> Profile::gray_as_rgb() const {

@@ -68,7 +68,9 @@ clut::Clut b2a_table(const CmykParams& params, const CmykModel& model, const Gbd
   for (const Row& row : rows) {
     samples.insert(samples.end(), row.begin(), row.end());
   }
-  return clut::Clut({n, n, n}, 4, std::move(samples));
+  clut::Clut table({n, n, n}, 4, std::move(samples));
+  table.lab_input = true;
+  return table;
 }
 
 profile::Lut lut16(clut::Clut table) {

@@ -68,6 +68,16 @@ struct U8Cell {
 using U8Index = std::array<U8Cell, 256>;
 
 inline constexpr std::size_t OUTPUT_CURVE_SIZE = 4096;
+
+// The 8-bit encoding of one output channel of a shaper, as a step function of the value after
+// the affine step (clamped to 0..1): the byte is `low[bits >> SHIFT]`, plus one when the value
+// reaches `threshold[low + 1]`. Built only where that is exact: the output step is monotonic and
+// no bucket holds two steps.
+struct U8Output {
+  static constexpr unsigned SHIFT = 15;
+  std::vector<std::uint8_t> low;       // one per bucket of float bit patterns in 0..1
+  std::array<float, 257> threshold{};  // least value encoded as k or more; +inf past 255
+};
 using OutputCurve = std::array<float, OUTPUT_CURVE_SIZE>;
 
 struct Transform {
@@ -76,6 +86,12 @@ struct Transform {
   // Inverse output curves at (k / 4095)^4, one per output channel.
   std::optional<std::vector<OutputCurve>> output_curves;
   Core core = core::Exact{};
+  // For a three-channel shaper with a 3 x 3 affine step: column c of the matrix times byte table
+  // c, entry 256 c + v, so the 8-bit runner adds three vectors per pixel. Empty when the sums
+  // could leave the finite range.
+  std::vector<std::array<float, 4>> u8_columns;
+  // With `u8_columns`: the byte encoding of each of the three outputs.
+  std::vector<U8Output> u8_output;
   std::size_t inputs = 0;
   std::size_t outputs = 0;
   TransformOptions options;

@@ -1,7 +1,9 @@
 // Building transforms: linking the two profiles' stages, the fast forms (shaper, sampled lookup
 // table, output curve tables, 8-bit cell tables), the device-white fix-up and the GPU form.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "base/parallel.hpp"
@@ -128,6 +130,139 @@ void fix_device_white(Transform& t, const Profile& source, const Profile& destin
     pos += static_cast<std::size_t>(node) * table.strides[k];
   }
   std::copy(dw->begin(), dw->end(), table.samples.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+// The products the 8-bit shaper route adds per pixel: the same products apply_matrix forms, so
+// the sums are the same. Only when every sum stays finite, so no lane can turn into NaN.
+std::vector<std::array<float, 4>> build_u8_columns(const Transform& t) {
+  const auto* s = std::get_if<core::Shaper>(&t.core);
+  if (!s || t.inputs != 3 || t.outputs != 3 || !s->matrix || s->matrix->rows != 3 ||
+      s->matrix->cols != 3 || (!s->input_luts8.empty() && s->input_luts8.size() != 3)) {
+    return {};
+  }
+  // Without input curves the runner reads v / 255.
+  auto input = [&](std::size_t c, std::size_t v) {
+    return s->input_luts8.empty() ? static_cast<float>(v) / 255.0f : s->input_luts8[c][v];
+  };
+  const ShaperMatrix& m = *s->matrix;
+  std::vector<std::array<float, 4>> columns(3 * 256);
+  double bound = 0.0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    bound = std::max(bound, std::fabs(static_cast<double>(m.offset[r])));
+  }
+  double total = bound;
+  for (std::size_t c = 0; c < 3; ++c) {
+    double largest = 0.0;
+    for (std::size_t v = 0; v < 256; ++v) {
+      float l = input(c, v);
+      auto& e = columns[256 * c + v];
+      e = {m.matrix[c] * l, m.matrix[3 + c] * l, m.matrix[6 + c] * l, 0.0f};
+      for (std::size_t r = 0; r < 3; ++r) {
+        if (!std::isfinite(e[r])) {
+          return {};
+        }
+        largest = std::max(largest, std::fabs(static_cast<double>(e[r])));
+      }
+    }
+    total += largest;
+  }
+  if (!(total < 1e30)) {
+    return {};
+  }
+  return columns;
+}
+
+// The byte the 8-bit route stores for an output value v after the affine step.
+std::uint8_t encode_output(const Transform& t, std::size_t channel, float v) {
+  std::array<float, 16> s{};
+  std::array<float, 16> out{};
+  s[channel] = v;
+  if (t.output_curves) {
+    t.finish(s.data(), out.data());
+  } else {
+    out = s;
+  }
+  float x = out[channel];
+  if (!(x > 0.0f)) {
+    return 0;
+  }
+  x = std::min(x, 1.0f) * 255.0f + 0.5f;
+  return static_cast<std::uint8_t>(std::min(255u, static_cast<unsigned>(x)));
+}
+
+// Whether the output step never decreases: each table cell interpolates monotonically, so it is
+// enough that the table does not decrease and that the end of each cell does not pass the start
+// of the next.
+bool monotonic_output(const OutputCurve& t) {
+  for (std::size_t j = 0; j + 1 < OUTPUT_CURVE_SIZE; ++j) {
+    if (!(t[j + 1] >= t[j])) {
+      return false;
+    }
+  }
+  for (std::size_t j = 0; j + 2 < OUTPUT_CURVE_SIZE; ++j) {
+    float before = std::nextafter(static_cast<float>(j + 1), 0.0f);
+    float end = t[j] + (before - static_cast<float>(j)) * (t[j + 1] - t[j]);
+    if (end > t[j + 1]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<U8Output> build_u8_output(const Transform& t) {
+  if (t.u8_columns.empty()) {
+    return {};
+  }
+  if (t.output_curves) {
+    for (const auto& c : *t.output_curves) {
+      if (!monotonic_output(c)) {
+        return {};
+      }
+    }
+  }
+  constexpr std::uint32_t ONE = 0x3F800000;  // the bits of 1.0f
+  std::vector<U8Output> out(3);
+  for (std::size_t c = 0; c < 3; ++c) {
+    U8Output& o = out[c];
+    // threshold[k]: the least value in 0..1 encoded as k or more, by bisection over the bit
+    // patterns, which order non-negative floats like their values.
+    std::uint8_t first = encode_output(t, c, 0.0f);
+    for (std::size_t k = 0; k <= 256; ++k) {
+      if (k <= first) {
+        o.threshold[k] = -std::numeric_limits<float>::infinity();
+        continue;
+      }
+      if (k == 256 || encode_output(t, c, 1.0f) < k) {
+        o.threshold[k] = std::numeric_limits<float>::infinity();
+        continue;
+      }
+      std::uint32_t lo = 0;
+      std::uint32_t hi = ONE;
+      while (lo < hi) {
+        std::uint32_t mid = lo + (hi - lo) / 2;
+        if (encode_output(t, c, std::bit_cast<float>(mid)) >= k) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      o.threshold[k] = std::bit_cast<float>(lo);
+    }
+    std::size_t buckets = (ONE >> U8Output::SHIFT) + 1;
+    o.low.resize(buckets);
+    for (std::size_t b = 0; b < buckets; ++b) {
+      auto start = static_cast<std::uint32_t>(b << U8Output::SHIFT);
+      std::uint32_t end = std::min<std::uint32_t>(start + ((1u << U8Output::SHIFT) - 1), ONE);
+      float x = std::bit_cast<float>(start);
+      auto it = std::upper_bound(o.threshold.begin(), o.threshold.end(), x);
+      std::size_t low = static_cast<std::size_t>(it - o.threshold.begin()) - 1;
+      if (low + 2 <= 256 && !(o.threshold[low + 2] > std::bit_cast<float>(end))) {
+        return {};  // two steps in one bucket
+      }
+      o.low[b] = static_cast<std::uint8_t>(low);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -286,6 +421,8 @@ Transform Transform::from_pipeline(pipeline::Pipeline p, TransformOptions option
   } else {
     t.core = core::Exact{};
   }
+  t.u8_columns = build_u8_columns(t);
+  t.u8_output = build_u8_output(t);
   t.pipeline = std::move(p);
   return t;
 }

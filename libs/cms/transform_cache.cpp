@@ -2,6 +2,7 @@
 // the options; the stored profile bytes decide whether an entry may be used, so a hash
 // collision never hands out a wrong transform. Transforms are built outside the lock.
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "cms/transform.hpp"
@@ -48,10 +49,9 @@ Cache& the_cache() {
 
 bool same(const profile::Bytes& a, const profile::Bytes& b) { return a == b || *a == *b; }
 
-}  // namespace
-
-CmsResult<SharedTransform> cached(const profile::Profile& source,
-                                  const profile::Profile& destination, TransformOptions options) {
+CmsResult<SharedTransform> lookup_or_build(const profile::Profile& source,
+                                           const profile::Profile& destination,
+                                           TransformOptions options) {
   Key key{source.content_hash(), destination.content_hash(), options};
   profile::Bytes source_bytes = source.to_bytes();
   profile::Bytes destination_bytes = destination.to_bytes();
@@ -72,18 +72,27 @@ CmsResult<SharedTransform> cached(const profile::Profile& source,
   if (!built) {
     return std::unexpected(built.error());
   }
-  try {
-    auto shared = std::make_shared<const Transform>(std::move(*built));
-    if (collision) {
-      return shared;
-    }
-    std::lock_guard lock(cache.mutex);
-    if (cache.map.size() > MAX_ENTRIES) {
-      cache.map.clear();
-    }
-    cache.map.insert_or_assign(
-        key, Entry{std::move(source_bytes), std::move(destination_bytes), shared});
+  auto shared = std::make_shared<const Transform>(std::move(*built));
+  if (collision) {
     return shared;
+  }
+  std::lock_guard lock(cache.mutex);
+  if (cache.map.size() > MAX_ENTRIES) {
+    cache.map.clear();
+  }
+  cache.map.insert_or_assign(key,
+                             Entry{std::move(source_bytes), std::move(destination_bytes), shared});
+  return shared;
+}
+
+}  // namespace
+
+CmsResult<SharedTransform> cached(const profile::Profile& source,
+                                  const profile::Profile& destination, TransformOptions options) {
+  // Profiles without stored bytes are encoded here; that, the build and the map can run out of
+  // memory.
+  try {
+    return lookup_or_build(source, destination, options);
   } catch (const std::bad_alloc&) {
     return std::unexpected(CmsError::out_of_memory());
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cms/transform.hpp"
+#include "cms/transform_simd.hpp"
 
 namespace ostrel::cms::transform {
 namespace {
@@ -228,13 +229,18 @@ void Transform::run_u8(std::span<const std::uint8_t> src, std::size_t src_stride
     bool fast = inputs == 3 && outputs == 3 && sh->input_luts8.size() == 3 && sh->matrix &&
                 sh->matrix->rows == 3 && sh->matrix->cols == 3 && output_curves;
     if (fast) {
-      shaper_u8_333(*this, *sh, s, src_stride, d, dst_stride, n, extra);
+      std::size_t done = simd::shaper_u8(*this, s, src_stride, d, dst_stride, n, extra);
+      shaper_u8_333(*this, *sh, s + done * src_stride, src_stride, d + done * dst_stride,
+                    dst_stride, n - done, extra);
     } else {
       shaper_u8(*this, *sh, s, src_stride, d, dst_stride, n, extra);
     }
     return;
   }
   if (const auto* c = std::get_if<core::Clut>(&core)) {
+    if (simd::clut_u8_four_outputs(*this, s, src_stride, d, dst_stride, n, extra) == n) {
+      return;
+    }
     const clut::Clut& table = c->table;
     if (table.inputs == 3) {
       switch (table.outputs) {
@@ -290,7 +296,11 @@ void Transform::run_f32(std::span<const float> src, std::size_t src_stride, std:
                         std::size_t dst_stride, std::size_t extra) const {
   std::size_t n = pixel_count(src.size(), src_stride, dst.size(), dst_stride);
   bool exact = options.exact_float || std::holds_alternative<core::Exact>(core);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  if (!exact) {
+    i = simd::shaper_f32(*this, src.data(), src_stride, dst.data(), dst_stride, n, extra);
+  }
+  for (; i < n; ++i) {
     const float* sp = src.data() + i * src_stride;
     float* dp = dst.data() + i * dst_stride;
     std::span<const float> in(sp, inputs);

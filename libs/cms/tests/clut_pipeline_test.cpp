@@ -72,6 +72,12 @@ TEST(Clut, TetrahedralCasesAndCorners) {
   EXPECT_FLOAT_EQ(eval(xy, {0.2f, 0.7f, 0.7f})[0], 0.0f);
   EXPECT_FLOAT_EQ(eval(xy, {0.7f, 0.7f, 0.2f})[0], 0.5f);
   EXPECT_TRUE(std::isnan(eval(t, {NaN, 0.5f, 0.5f})[0]));
+  // A table indexed by Lab is interpolated trilinearly: the product at the centre is 1/8, where
+  // the tetrahedral walk would give the smallest fraction.
+  Clut lab = far;
+  lab.lab_input = true;
+  EXPECT_FLOAT_EQ(eval(far, {0.5f, 0.5f, 0.5f})[0], 0.5f);
+  EXPECT_FLOAT_EQ(eval(lab, {0.5f, 0.5f, 0.5f})[0], 0.125f);
 }
 
 TEST(Clut, FourInputsBlendAlongTheFirst) {

@@ -232,6 +232,8 @@ TEST(IccRead, LookupTables) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->b2a[0]);
   EXPECT_EQ(p->b2a[0]->kind, profile::LutKind::Lut16);
+  // Its table is indexed by Lab.
+  EXPECT_TRUE(std::get<pipeline::stage::Clut>(p->b2a[0]->stages[2]).table.lab_input);
   EXPECT_EQ(p->b2a[0]->stages.size(), 4u);
   EXPECT_TRUE(std::holds_alternative<pipeline::stage::Matrix>(p->b2a[0]->stages[0]));
   auto as_a2b = profile::parse_lut(mft2(3, 3, 2, 2, 2, scale), true);
