@@ -78,6 +78,9 @@ Ctx Ctx::for_doc(const doc::Document& doc) {
   auto tones = std::make_shared<std::vector<ToneEntry>>();
   prepare_tones(doc.layers, 0, *tones);
   ctx.tones_ = std::move(tones);
+  ctx.patterns_ = std::make_shared<pattern::PreparedPatterns>(
+      doc.patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  ctx.patterns_->in_mode(doc.mode);
   return ctx;
 }
 
@@ -87,6 +90,8 @@ Ctx Ctx::for_layer(const doc::Layer& layer, const geom::Rect& rect) {
   auto tones = std::make_shared<std::vector<ToneEntry>>();
   prepare_tones(std::vector<doc::Layer>{layer}, 0, *tones);
   ctx.tones_ = std::move(tones);
+  ctx.patterns_ = std::make_shared<pattern::PreparedPatterns>(
+      std::span<const pattern::Pattern>{}, pattern::PreparedPatterns::RENDER_BUDGET);
   return ctx;
 }
 

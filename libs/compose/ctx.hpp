@@ -14,6 +14,7 @@
 
 #include "color/format.hpp"
 #include "compose/buffer.hpp"
+#include "compose/fill/pattern.hpp"
 #include "compose/fx_entry.hpp"
 #include "doc/document.hpp"
 #include "doc/effects/light.hpp"
@@ -87,6 +88,8 @@ class Ctx {
   color::SampleType depth() const { return depth_; }
   const doc::effects::GlobalLight& global_light() const { return global_light_; }
   const doc::Document* document() const { return document_; }
+  // The document's patterns prepared for this render, converted to its colour mode.
+  const pattern::PreparedPatterns& patterns() const { return *patterns_; }
   RenderVectorMasks& vector_masks() const { return *vector_masks_; }
   RenderReport& report() const { return *report_; }
   const std::shared_ptr<RenderReport>& shared_report() const { return report_; }
@@ -107,6 +110,7 @@ class Ctx {
                             std::vector<ToneEntry>& out);
 
   std::shared_ptr<const std::vector<ToneEntry>> tones_;
+  std::shared_ptr<pattern::PreparedPatterns> patterns_;
   geom::Rect canvas_;
   doc::effects::GlobalLight global_light_;
   std::shared_ptr<RenderVectorMasks> vector_masks_ = std::make_shared<RenderVectorMasks>();

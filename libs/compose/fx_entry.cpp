@@ -7,20 +7,17 @@
 
 #include "compose/adjust/apply.hpp"
 #include "compose/adjust/tone.hpp"
-#include "compose/layer_model.hpp"
+#include "compose/effects/queries.hpp"
 
 namespace ostrel::compose::fx {
 
-bool has_effects(const doc::Layer& layer) {
-  const doc::Effects* effects = model::effects(layer);
-  return effects != nullptr && effects->draws_anything();
-}
+bool has_effects(const doc::Layer& layer) { return effects::has_effects(layer); }
 
-std::int32_t margin(const doc::Layer&) { return 2; }
+std::int32_t margin(const doc::Layer& layer) { return effects::margin(layer); }
 
-bool spans_frame(const doc::Layer&) { return false; }
+bool spans_frame(const doc::Layer& layer) { return effects::spans_frame(layer); }
 
-bool maps_are_local(const doc::Layer&) { return true; }
+bool maps_are_local(const doc::Layer& layer) { return effects::maps_are_local(layer); }
 
 bool draw_with_effects(const doc::Layer&, Buffer&, Buffer&, const Ctx&, const SplitParts*) {
   return false;
