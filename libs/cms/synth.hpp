@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/parallel.hpp"
 #include "cms/clut.hpp"
 #include "cms/profile.hpp"
 #include "cms/synth_model.hpp"
@@ -23,7 +24,11 @@ double lab_node_legacy(std::size_t i, std::size_t n);
 
 // fn(i) for i in 0..n on the worker pool, results in index order.
 template <class T>
-std::vector<T> par_map(std::size_t n, const std::function<T(std::size_t)>& fn);
+std::vector<T> par_map(std::size_t n, const std::function<T(std::size_t)>& fn) {
+  std::vector<T> out(n);
+  base::parallel_for(n, [&](std::size_t i) { out[i] = fn(i); });
+  return out;
+}
 
 clut::Clut a2b_table(const CmykParams& params, const CmykModel& model);
 clut::Clut b2a_table(const CmykParams& params, const CmykModel& model, const Gbd* gbd);

@@ -49,7 +49,7 @@ struct Shaper {
   std::vector<std::vector<float>> input_tables;     // 4097 values: curve at i / 4096
   std::optional<ShaperMatrix> matrix;
 };
-// The pipeline sampled on a grid.
+// The pipeline sampled on a grid (interpolated multilinearly when the source is Lab).
 struct Clut {
   clut::Clut table;
 };

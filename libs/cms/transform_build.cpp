@@ -265,6 +265,14 @@ std::vector<U8Output> build_u8_output(const Transform& t) {
   return out;
 }
 
+// A table sampled over Lab device values is interpolated like the Lab tables of profiles.
+void mark_lab_source(Transform& t, const Profile& source) {
+  if (auto* c = std::get_if<core::Clut>(&t.core);
+      c && source.color_space.kind == profile::ColorSpace::Kind::Lab) {
+    c->table.lab_input = true;
+  }
+}
+
 }  // namespace
 
 CmsResult<std::vector<Stage>> link_stages(const Profile& source, const Profile& destination,
@@ -436,6 +444,7 @@ CmsResult<Transform> Transform::with_options(const Profile& source, const Profil
       return std::unexpected(stages.error());
     }
     Transform t = from_pipeline(pipeline::Pipeline(source.channels(), std::move(*stages)), options);
+    mark_lab_source(t, source);
     if (options.intent != Intent::AbsoluteColorimetric) {
       fix_device_white(t, source, destination);
     }
@@ -469,8 +478,10 @@ CmsResult<Transform> Transform::proof(const Profile& source, const Profile& proo
     for (Stage& s : *second) {
       stages.push_back(std::move(s));
     }
-    return from_pipeline(pipeline::Pipeline(source.channels(), std::move(stages)),
-                         {intent, black_point_compensation, true});
+    Transform t = from_pipeline(pipeline::Pipeline(source.channels(), std::move(stages)),
+                                {intent, black_point_compensation, true});
+    mark_lab_source(t, source);
+    return t;
   } catch (const std::bad_alloc&) {
     return std::unexpected(CmsError::out_of_memory());
   }

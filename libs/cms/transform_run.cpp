@@ -237,7 +237,7 @@ void Transform::run_u8(std::span<const std::uint8_t> src, std::size_t src_stride
     }
     return;
   }
-  if (const auto* c = std::get_if<core::Clut>(&core)) {
+  if (const auto* c = std::get_if<core::Clut>(&core); c && !c->table.lab_input) {
     if (simd::clut_u8_four_outputs(*this, s, src_stride, d, dst_stride, n, extra) == n) {
       return;
     }

@@ -157,7 +157,7 @@ std::size_t clut_u8_four_outputs(const Transform& t, const std::uint8_t* src,
                                  std::size_t src_stride, std::uint8_t* dst, std::size_t dst_stride,
                                  std::size_t n, std::size_t extra) {
   const auto* c = std::get_if<core::Clut>(&t.core);
-  if (!c || t.output_curves || c->table.outputs != 4 || t.outputs != 4 ||
+  if (!c || c->table.lab_input || t.output_curves || c->table.outputs != 4 || t.outputs != 4 ||
       (c->table.inputs != 3 && c->table.inputs != 4)) {
     return 0;
   }

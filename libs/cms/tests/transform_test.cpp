@@ -310,6 +310,22 @@ TEST(Transform, DeviceWhiteFixUp) {
   }
 }
 
+TEST(Transform, LabSourcesSampleTrilinearly) {
+  auto t = Transform::create(P(Builtin::LabD50), P(Builtin::CoatedCmyk),
+                             Intent::RelativeColorimetric, false);
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(std::holds_alternative<core::Clut>(t->core));
+  EXPECT_TRUE(std::get<core::Clut>(t->core).table.lab_input);
+  // The 8-bit runner then takes the general route and agrees with eval_fast.
+  std::vector<std::uint8_t> lab = {128, 100, 180, 255, 128, 128};
+  std::vector<std::uint8_t> cmyk(8);
+  t->run_u8(lab, 3, cmyk, 4, 0);
+  std::array<float, 16> in = {128 / 255.0f, 100 / 255.0f, 180 / 255.0f};
+  std::array<float, 16> out{};
+  t->eval_fast(in, out);
+  EXPECT_EQ(cmyk[1], static_cast<std::uint8_t>(std::clamp(out[1], 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
 TEST(Transform, Proofing) {
   const Profile& srgb = P(Builtin::Srgb);
   const Profile& coated = P(Builtin::CoatedCmyk);

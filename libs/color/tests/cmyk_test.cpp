@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "base/parallel.hpp"
+#include "cms/builtin.hpp"
+#include "cms/profile.hpp"
+#include "cms/synth.hpp"
+#include "cms/transform.hpp"
 #include "color/cmyk.hpp"
 #include "color/cmyk_cache.hpp"
 
@@ -18,6 +22,7 @@ namespace {
 
 using namespace ostrel::color::convert;
 namespace base = ostrel::base;
+namespace cms = ostrel::cms;
 
 const float NAN_F = std::numeric_limits<float>::quiet_NaN();
 
@@ -55,15 +60,39 @@ TEST(CmykFormulas, Naive) {
   EXPECT_EQ(cmyk_to_rgb_naive({-1.0f, 0.0f, 0.0f, 0.0f}), (Rgb{2.0f, 1.0f, 1.0f}));
 }
 
-// No default transforms can be built: a thread without a space uses the formulas, and the
-// unclamped input reaches them.
-TEST(CmykSpace, DefaultsFallBackToTheFormulas) {
-  EXPECT_EQ(cmyk_to_srgb_transform(), nullptr);
-  EXPECT_EQ(srgb_to_cmyk_transform(), nullptr);
-  EXPECT_EQ(srgb_to_cmyk_transform(), nullptr);
+// A thread without a space converts through the default transforms between the built-in coated
+// CMYK and sRGB profiles (relative colorimetric, black-point compensation on).
+TEST(CmykSpace, DefaultsUseTheBuiltInProfiles) {
+  ASSERT_NE(cmyk_to_srgb_transform(), nullptr);
+  ASSERT_NE(srgb_to_cmyk_transform(), nullptr);
+  EXPECT_EQ(cmyk_to_srgb_transform(), cmyk_to_srgb_transform());
   EXPECT_EQ(active_cmyk_space(), nullptr);
-  EXPECT_EQ(rgb_to_cmyk({1.5f, 0.25f, 0.5f}), rgb_to_cmyk_naive({1.5f, 0.25f, 0.5f}));
-  EXPECT_EQ(cmyk_to_rgb({0.1f, 0.2f, 0.3f, 0.4f}), cmyk_to_rgb_naive({0.1f, 0.2f, 0.3f, 0.4f}));
+  const auto& srgb = cms::builtin::profile(cms::builtin::Builtin::Srgb);
+  const auto& coated = cms::builtin::profile(cms::builtin::Builtin::CoatedCmyk);
+  auto to_cmyk =
+      cms::transform::Transform::create(srgb, coated, cms::Intent::RelativeColorimetric, true)
+          .value();
+  auto to_rgb =
+      cms::transform::Transform::create(coated, srgb, cms::Intent::RelativeColorimetric, true)
+          .value();
+  // The transform receives the RGB clamped to 0..1.
+  Cmyk direct{};
+  const float clamped[3] = {1.0f, 0.25f, 0.5f};
+  to_cmyk.eval_fast(clamped, direct);
+  EXPECT_EQ(rgb_to_cmyk({1.5f, 0.25f, 0.5f}), direct);
+  Rgb back{};
+  const float inks[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  to_rgb.eval_fast(inks, back);
+  EXPECT_EQ(cmyk_to_rgb({0.1f, 0.2f, 0.3f, 0.4f}), back);
+  // Paper white is sRGB white; red separates into magenta and yellow, not cyan.
+  Rgb paper = cmyk_to_rgb({0, 0, 0, 0});
+  for (float v : paper) {
+    EXPECT_NEAR(v, 1.0f, 0.01f);
+  }
+  Cmyk red = rgb_to_cmyk({1, 0, 0});
+  EXPECT_LT(red[0], 0.1f);
+  EXPECT_GT(red[1], 0.8f);
+  EXPECT_GT(red[2], 0.8f);
 }
 
 TEST(CmykSpace, ActiveSpaceConvertsWithClampedRgbAndRawInks) {
@@ -84,7 +113,10 @@ TEST(CmykSpace, NestsRestoresAndGivesResults) {
     with_cmyk_space(inner, [&] { EXPECT_EQ(cmyk_to_rgb({0, 0, 0, 0})[2], 2.0f); });
     with_cmyk_space(nullptr, [&] {
       EXPECT_EQ(active_cmyk_space(), nullptr);
-      EXPECT_EQ(cmyk_to_rgb({0, 0, 0, 0}), (Rgb{1, 1, 1}));  // the defaults: the formula
+      Rgb paper{};
+      const float none[4] = {0, 0, 0, 0};
+      cmyk_to_srgb_transform()->eval(none, paper.data());
+      EXPECT_EQ(cmyk_to_rgb({0, 0, 0, 0}), paper);  // the defaults
     });
     EXPECT_EQ(cmyk_to_rgb({0, 0, 0, 0})[2], 1.0f);
     return 5;
@@ -252,22 +284,72 @@ TEST(CmykSpaceCache, ConcurrentLookupsAgreeOnTheFirstEntry) {
   EXPECT_LE(cache.size(), static_cast<std::size_t>(*build.calls));
 }
 
-// The process-wide lookup, while colour transforms are not available: every profile falls back,
-// with a reason the interface can show.
+// The process-wide lookup: a document's own CMYK profile gets its own space; every other profile
+// falls back with a reason the interface can show.
 TEST(CmykSpace, ForProfileFallsBackWithAReason) {
   EXPECT_EQ(CmykSpace::for_profile(nullptr), nullptr);
   EXPECT_EQ(CmykSpace::lookup(nullptr).error().reason, CmykFallback::Reason::NoProfile);
-  auto profile = std::make_shared<const Bytes>(Bytes(128, 0));
-  auto outcome = CmykSpace::lookup(profile);
+  auto garbage = std::make_shared<const Bytes>(Bytes(128, 0));
+  auto outcome = CmykSpace::lookup(garbage);
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().reason, CmykFallback::Reason::NoTransform);
-  EXPECT_EQ(CmykSpace::for_profile(profile), nullptr);
+  EXPECT_EQ(outcome.error().reason, CmykFallback::Reason::Unreadable);
+  EXPECT_EQ(CmykSpace::for_profile(garbage), nullptr);
   EXPECT_EQ(message(outcome.error()),
-            "No colour transform could be built for the document's colour profile (colour "
-            "transforms are not available); CMYK colours are converted with plain formulas "
-            "instead.");
+            "The document's colour profile could not be read (" + outcome.error().detail +
+                "); CMYK colours are converted with the built-in coated CMYK profile instead.");
+  EXPECT_FALSE(outcome.error().detail.empty());
+
+  auto bytes_of = [](cms::builtin::Builtin b) {
+    return std::make_shared<const Bytes>(*cms::builtin::profile(b).to_bytes());
+  };
+  EXPECT_EQ(CmykSpace::lookup(bytes_of(cms::builtin::Builtin::Srgb)).error().reason,
+            CmykFallback::Reason::NotCmyk);
+  EXPECT_EQ(CmykSpace::lookup(bytes_of(cms::builtin::Builtin::CoatedCmyk)).error().reason,
+            CmykFallback::Reason::SameAsDefault);
   EXPECT_EQ(message({CmykFallback::Reason::SameAsDefault, {}}),
             "The document uses the built-in coated CMYK profile.");
+}
+
+// A CMYK document's own profile is honoured: its space converts through that profile, not the
+// built-in one, also on worker threads that set it, while the defaults stay as they were.
+TEST(CmykSpace, DocumentProfileIsHonoured) {
+  // A heavier press: much more dot gain and a lower ink limit than the built-in coated profile.
+  auto params = cms::synth::coated_params("Test press");
+  params.dot_gain = {0.30, 0.30, 0.30, 0.32};
+  params.tac = 2.4;
+  params.a2b_grid = 9;
+  params.b2a_grid = 17;
+  auto press = cms::synth::cmyk_profile(params);
+  auto bytes = std::make_shared<const Bytes>(*press.to_bytes());
+  auto space = CmykSpace::for_profile(bytes);
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->profile_hash, press.content_hash());
+  EXPECT_EQ(CmykSpace::for_profile(bytes), space);
+
+  const auto& srgb = cms::builtin::profile(cms::builtin::Builtin::Srgb);
+  auto parsed = cms::profile::Profile::parse(*bytes).value();
+  auto own =
+      cms::transform::Transform::create(parsed, srgb, cms::Intent::RelativeColorimetric, true)
+          .value();
+  const Cmyk ink{0.5f, 0.4f, 0.3f, 0.2f};
+  Rgb expected{};
+  own.eval_fast(ink, expected);
+  Rgb by_default = cmyk_to_rgb(ink);
+  // More dot gain prints the same inks darker.
+  EXPECT_LT(expected[1], by_default[1] - 0.02f);
+
+  std::vector<Rgb> seen(64);
+  with_cmyk_space(space, [&] {
+    EXPECT_EQ(cmyk_to_rgb(ink), expected);
+    auto carried = active_cmyk_space();
+    base::parallel_for(seen.size(), [&](std::size_t i) {
+      seen[i] = with_cmyk_space(carried, [&] { return cmyk_to_rgb(ink); });
+    });
+  });
+  for (const Rgb& rgb : seen) {
+    EXPECT_EQ(rgb, expected);
+  }
+  EXPECT_EQ(cmyk_to_rgb(ink), by_default);
 }
 
 }  // namespace

@@ -82,14 +82,16 @@ TEST(Color, InModeLab) {
   }
 }
 
-// Without a profile of its own and without default transforms, CMYK goes through the formulas.
+// Without a profile of its own, CMYK goes through the default transforms of the built-in profiles.
 TEST(Color, InModeCmykWithoutAnActiveSpace) {
-  ASSERT_EQ(convert::cmyk_to_srgb_transform(), nullptr);
+  ASSERT_NE(convert::cmyk_to_srgb_transform(), nullptr);
   Color red = Color::rgba(1.0f, 0.0f, 0.0f, 0.5f).in_mode(ColorMode::Cmyk);
-  EXPECT_EQ(red, (Color{ColorMode::Cmyk, {0.0f, 1.0f, 1.0f, 0.0f}, 0.5f}));
+  convert::Cmyk inks = convert::rgb_to_cmyk({1.0f, 0.0f, 0.0f});
+  EXPECT_EQ(red, (Color{ColorMode::Cmyk, {inks[0], inks[1], inks[2], inks[3]}, 0.5f}));
   Color ink{ColorMode::Cmyk, {0.0f, 0.5f, 1.0f, 0.5f}, 1.0f};
-  EXPECT_EQ(ink.to_rgb(), (convert::Rgb{0.5f, 0.25f, 0.0f}));
-  EXPECT_EQ(ink.in_mode(ColorMode::Grayscale).c[0], convert::rgb_to_gray({0.5f, 0.25f, 0.0f}));
+  convert::Rgb rgb = convert::cmyk_to_rgb({0.0f, 0.5f, 1.0f, 0.5f});
+  EXPECT_EQ(ink.to_rgb(), rgb);
+  EXPECT_EQ(ink.in_mode(ColorMode::Grayscale).c[0], convert::rgb_to_gray(rgb));
 }
 
 TEST(Color, DebugText) {

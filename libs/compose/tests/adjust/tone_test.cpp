@@ -173,11 +173,16 @@ TEST(Posterize, EightBitGrid) {
 }
 
 TEST(ToneInSpace, UnchangedInksReturnThePixelBitForBit) {
-  // Two-entry identity tables look values up exactly, so no ink changes.
+  // Two-entry identity tables look values up exactly, so no Lab value changes.
   Table exact = {0.0f, 1.0f};
   ToneTables id{exact, exact, exact, exact};
   Rgb px{0.123f, 0.456f, 0.789f};
-  EXPECT_EQ(tone_in_space(ToneSpace::Cmyk, id, px), px);
+  // Inks pass through 1 - (1 - ink), which may move an ink by one unit in the last place: the
+  // pixel then comes back through the profile within rounding.
+  Rgb cmyk = tone_in_space(ToneSpace::Cmyk, id, px);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(cmyk[i], px[i], 1e-6f);
+  }
   EXPECT_EQ(tone_in_space(ToneSpace::Lab, id, px), px);
   EXPECT_EQ(tone_in_space(ToneSpace::Rgb, id, px), px);
 }
