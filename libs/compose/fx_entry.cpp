@@ -19,6 +19,8 @@ bool spans_frame(const doc::Layer& layer) { return effects::spans_frame(layer); 
 
 bool maps_are_local(const doc::Layer& layer) { return effects::maps_are_local(layer); }
 
+void prepare_maps(const doc::Layer&, const geom::Rect&, const Ctx&) {}
+
 bool draw_with_effects(const doc::Layer&, Buffer&, Buffer&, const Ctx&, const SplitParts*) {
   return false;
 }

@@ -36,6 +36,10 @@ struct SplitParts {
   std::optional<std::vector<float>> mask;
 };
 
+// Builds the layer's effect maps for `rect` ahead of the bands so that they find them cached;
+// nothing to do while the renderer keeps no effect maps.
+void prepare_maps(const doc::Layer& source, const geom::Rect& rect, const Ctx& ctx);
+
 // Draws `source` with all its effects into `buffer`, its content `content` already rendered with
 // its clipped layers; false when the effects could not be drawn (the caller reports it).
 bool draw_with_effects(const doc::Layer& source, Buffer& content, Buffer& buffer, const Ctx& ctx,

@@ -90,4 +90,15 @@ bool occludes_below(const doc::Layer& layer, color::ColorMode mode) {
   return !ranged || layer.blend_if.is_default();
 }
 
+TextureCtx texture_ctx(const doc::Layer& layer, const Rect& rect, const Ctx& ctx) {
+  TextureCtx t{ctx.patterns().source(), rect, {}};
+  if (layer.effects.reference) {
+    t.origin = {layer.effects.reference->first, layer.effects.reference->second};
+  } else {
+    const Rect frame = extents::effects_frame(layer, ctx.canvas());
+    t.origin = {static_cast<double>(frame.x0), static_cast<double>(frame.y0)};
+  }
+  return t;
+}
+
 }  // namespace ostrel::compose::composite

@@ -3,6 +3,9 @@
 // (whether it hides everything below it, the gamma it mixes with).
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "color/format.hpp"
 #include "compose/buffer.hpp"
 #include "compose/ctx.hpp"
@@ -26,5 +29,15 @@ void composite_pixel_layer(const doc::Layer& layer, const raster::Surface& surfa
 
 // The layer hides everything below it.
 bool occludes_below(const doc::Layer& layer, color::ColorMode mode);
+
+// Where pattern textures of a layer's effects are placed: the render's patterns, the rectangle,
+// and the texture origin (the effects' reference point, else the top-left corner of the layer's
+// effects frame), the same origin the effect passes paint patterns from.
+struct TextureCtx {
+  std::span<const doc::pattern::Pattern> patterns;
+  Rect rect;
+  std::array<double, 2> origin{};
+};
+TextureCtx texture_ctx(const doc::Layer& layer, const Rect& rect, const Ctx& ctx);
 
 }  // namespace ostrel::compose::composite

@@ -8,6 +8,7 @@
 #include "color/convert.hpp"
 #include "compose/cmyk/ink_stack.hpp"
 #include "compose/composite.hpp"
+#include "compose/ctx_effects.hpp"
 #include "compose/multichannel.hpp"
 #include "compose/native.hpp"
 #include "compose/native_lab.hpp"
@@ -91,6 +92,9 @@ Buffer render_tiled_with(const doc::Document& doc, const Rect& rect, std::int32_
     render_into(doc, buffer, ctx, state);
     return buffer;
   }
+  ctx::prepare_effects(doc.layers, rect, [&](const doc::Layer& layer) {
+    with_state(state, [&] { fx::prepare_maps(layer, rect, ctx); });
+  });
   Buffer result = Buffer::uninitialised(rect);
   const std::size_t n_bands =
       (rect.height() + static_cast<std::uint32_t>(b) - 1) / static_cast<std::uint32_t>(b);
