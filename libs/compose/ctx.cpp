@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "compose/effects/fx_identity.hpp"
+#include "compose/extents.hpp"
 #include "compose/layer_model.hpp"
 
 namespace ostrel::compose {
@@ -81,6 +83,10 @@ Ctx Ctx::for_doc(const doc::Document& doc) {
   ctx.patterns_ = std::make_shared<pattern::PreparedPatterns>(
       doc.patterns, pattern::PreparedPatterns::RENDER_BUDGET);
   ctx.patterns_->in_mode(doc.mode);
+  const geom::Rect bounds = doc.bounds();
+  ctx.over_budget_ = fx_cache::fx_over_budget(doc.layers, bounds, [&](const doc::Layer& layer) {
+    return extents::effect_source_bounds(layer, bounds);
+  });
   return ctx;
 }
 
@@ -105,7 +111,59 @@ void Ctx::set_fx_clip(const geom::Rect& rect) const {
   std::lock_guard lock(clip_->mutex);
   if (!clip_->rect || *clip_->rect != rect) {
     clip_->rect = rect;
+    std::lock_guard memo(fx_memo_->mutex);
+    std::erase_if(fx_memo_->maps, [](const auto& kv) { return kv.second.second; });
   }
+}
+
+std::optional<fx_cache::SharedMaps> Ctx::memo_maps(std::uint64_t key) const {
+  std::lock_guard lock(fx_memo_->mutex);
+  if (auto it = fx_memo_->maps.find(key); it != fx_memo_->maps.end()) {
+    return it->second.first;
+  }
+  return std::nullopt;
+}
+
+fx_cache::SharedMaps Ctx::remember_maps(std::uint64_t key, fx_cache::SharedMaps maps,
+                                        bool clipped) const {
+  std::lock_guard lock(fx_memo_->mutex);
+  return fx_memo_->maps.try_emplace(key, std::move(maps), clipped).first->second.first;
+}
+
+std::uint64_t Ctx::layer_key(const doc::Layer& layer) const {
+  if (document_ == nullptr) {
+    return fx_cache::layer_identity(layer, nullptr);
+  }
+  std::call_once(keys_->once, [&] {
+    // Depth first with an explicit stack, so that no nesting depth can exhaust the call stack.
+    std::vector<const doc::Layer*> stack;
+    for (const doc::Layer& l : document_->layers) {
+      stack.push_back(&l);
+    }
+    while (!stack.empty()) {
+      const doc::Layer* l = stack.back();
+      stack.pop_back();
+      keys_->addresses.insert(l);
+      if (const auto* children = l->children()) {
+        for (const doc::Layer& c : *children) {
+          stack.push_back(&c);
+        }
+      }
+    }
+  });
+  if (!keys_->addresses.contains(&layer)) {
+    return fx_cache::layer_identity(layer, nullptr);
+  }
+  {
+    std::lock_guard lock(keys_->mutex);
+    if (auto it = keys_->keys.find(&layer); it != keys_->keys.end()) {
+      return it->second;
+    }
+  }
+  // Hashed outside the lock so that bands asking for other layers' keys do not wait on it.
+  const std::uint64_t key = fx_cache::layer_identity(layer, nullptr);
+  std::lock_guard lock(keys_->mutex);
+  return keys_->keys.try_emplace(&layer, key).first->second;
 }
 
 std::optional<geom::Rect> Ctx::fx_clip() const {

@@ -10,10 +10,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "color/format.hpp"
 #include "compose/buffer.hpp"
+#include "compose/effects/fx_cache.hpp"
 #include "compose/fill/pattern.hpp"
 #include "compose/fx_entry.hpp"
 #include "doc/document.hpp"
@@ -74,9 +78,21 @@ class Ctx {
   // A copy sharing the memos, with its document reference cleared.
   Ctx without_document() const;
 
-  // Records the region being rendered as the effects clip.
+  // Records the region being rendered as the effects clip; a changed clip drops the memoised
+  // effect maps that were cut to the old one.
   void set_fx_clip(const geom::Rect& rect) const;
   std::optional<geom::Rect> fx_clip() const;
+
+  // Effect maps memoised for this render under their cache key.
+  std::optional<fx_cache::SharedMaps> memo_maps(std::uint64_t key) const;
+  // Stores maps unless the key already holds some; returns what the key holds afterwards.
+  fx_cache::SharedMaps remember_maps(std::uint64_t key, fx_cache::SharedMaps maps,
+                                     bool clipped) const;
+  // The effect maps of the whole document would not fit the effect cache's budget.
+  bool fx_over_budget() const { return over_budget_; }
+  // The identity of a layer for effect-map keys: memoised for layers of the context's document,
+  // computed afresh for any other layer (a temporary copy's address may be reused).
+  std::uint64_t layer_key(const doc::Layer& layer) const;
 
   // Applies one adjustment layer's adjustment in place, through the memoised tone tables where
   // they apply; reports an adjustment that could not be applied.
@@ -119,6 +135,19 @@ class Ctx {
     std::optional<geom::Rect> rect;
   };
   std::shared_ptr<Clip> clip_ = std::make_shared<Clip>();
+  struct FxMemo {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, std::pair<fx_cache::SharedMaps, bool>> maps;
+  };
+  std::shared_ptr<FxMemo> fx_memo_ = std::make_shared<FxMemo>();
+  struct LayerKeys {
+    std::mutex mutex;
+    std::unordered_map<const doc::Layer*, std::uint64_t> keys;
+    std::once_flag once;
+    std::unordered_set<const doc::Layer*> addresses;
+  };
+  std::shared_ptr<LayerKeys> keys_ = std::make_shared<LayerKeys>();
+  bool over_budget_ = false;
   std::shared_ptr<RenderReport> report_ = std::make_shared<RenderReport>();
   const doc::Document* document_ = nullptr;
   color::SampleType depth_ = color::SampleType::F32;

@@ -1,13 +1,22 @@
 // The renderer entry points: adjustments through the adjustment applier and its tone tables;
-// effects the renderer cannot draw answer that nothing was drawn, so that the compositor reports
-// them instead of dropping them silently.
+// effects through the effect maps of the render and the effect pass, painting with the
+// compositor's blend arithmetic, position noise and gradient layout. Effects that cannot be drawn
+// answer so, and effects whose maps found no memory are reported, so that nothing is dropped
+// silently.
 #include "compose/fx_entry.hpp"
 
 #include <variant>
 
 #include "compose/adjust/apply.hpp"
 #include "compose/adjust/tone.hpp"
+#include "compose/effects/composite.hpp"
 #include "compose/effects/queries.hpp"
+#include "compose/extents.hpp"
+#include "compose/fill_layout.hpp"
+#include "compose/fx_maps.hpp"
+#include "compose/layer_blend.hpp"
+#include "compose/psblend.hpp"
+#include "compose/spans.hpp"
 
 namespace ostrel::compose::fx {
 
@@ -19,10 +28,46 @@ bool spans_frame(const doc::Layer& layer) { return effects::spans_frame(layer); 
 
 bool maps_are_local(const doc::Layer& layer) { return effects::maps_are_local(layer); }
 
-void prepare_maps(const doc::Layer&, const geom::Rect&, const Ctx&) {}
+void prepare_maps(const doc::Layer& source, const geom::Rect& rect, const Ctx& ctx) {
+  (void)effect_maps(source, rect, ctx);
+}
 
-bool draw_with_effects(const doc::Layer&, Buffer&, Buffer&, const Ctx&, const SplitParts*) {
-  return false;
+namespace {
+
+effects::paint::GradientLayout layout(const doc::effects::Gradient& g, const geom::Rect& frame) {
+  const fill_layout::Layout l = fill_layout::gradient_layout(
+      g.style, frame, {g.angle, g.scale, g.offset.first, g.offset.second});
+  return {l.angle, l.scale, l.offset_x, l.offset_y};
+}
+
+const effects::paint::PaintServices SERVICES{psblend::composite_span, composite::dissolve_noise,
+                                             layout};
+
+}  // namespace
+
+bool draw_with_effects(const doc::Layer& source, Buffer& content, Buffer& buffer, const Ctx& ctx,
+                       const SplitParts* parts) {
+  auto maps = effect_maps(source, buffer.rect, ctx);
+  if (!maps) {
+    return false;
+  }
+  if (!(*maps)->skipped.empty()) {
+    ctx.report().add(source.id.value,
+                     "Some effects of this layer could not be drawn for lack of memory.");
+  }
+  effects::composite::ContentPart part;
+  if (parts != nullptr) {
+    part.pixels = parts->stroke.pixels;
+    if (parts->mask) {
+      part.weight = *parts->mask;
+    }
+  }
+  const Rect frame = extents::effects_frame(source, ctx.canvas());
+  return effects::composite::composite_with_effects_prepared(
+             source, adjust::region_of(content), adjust::region_of(buffer), **maps, frame,
+             ctx.patterns(), parts != nullptr ? &part : nullptr, SERVICES,
+             composite::text_gamma(source))
+      .has_value();
 }
 
 namespace {

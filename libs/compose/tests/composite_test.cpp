@@ -330,20 +330,6 @@ TEST(Composite, VectorMasks) {
   }
 }
 
-TEST(Composite, WhatCannotBeDrawnIsReported) {
-  // A layer with a drop shadow this build cannot draw is shown without it, and said so.
-  doc::Document d = rgb();
-  d.layers.push_back(solid(d, LEFT, {1, 0, 0, 1}));
-  doc::effects::Shadow shadow;
-  shadow.distance = 3;
-  d.layers.back().effects.items.push_back(
-      doc::effects::make_effect<doc::effects::EffectKind::DropShadow>(shadow));
-  render::Rendered r = render::render_reported(d, d.bounds());
-  EXPECT_EQ(r.buffer.pixels[0], (Rgba{1, 0, 0, 1}));
-  ASSERT_EQ(r.dropped.size(), 1u);
-  EXPECT_EQ(r.dropped[0].layer, d.layers.back().id.value);
-}
-
 TEST(Composite, EightBitBackdropRoundedAfterAdjustmentLayers) {
   doc::Document d = document(ColorMode::Rgb, SampleType::U8, 2, 1);
   d.layers.push_back(solid(d, ALL, {1, 1, 1, 1}));

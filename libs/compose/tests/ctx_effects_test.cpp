@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,39 @@ TEST(TextureCtx, OriginIsTheReferencePointElseTheFrameCorner) {
   d.layers[0].effects.reference = std::pair{10.5, -3.0};
   t = composite::texture_ctx(d.layers[0], rect, c);
   EXPECT_EQ(t.origin, (std::array<double, 2>{10.5, -3.0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectMemo, ChangedClipDropsOnlyClippedMaps) {
+  const doc::Document d = document(ColorMode::Rgb, SampleType::U8, 8, 8);
+  const Ctx c = Ctx::for_doc(d);
+  auto maps = std::make_shared<const effects::FxMaps>();
+  c.set_fx_clip(Rect{0, 0, 4, 4});
+  c.remember_maps(1, maps, true);
+  c.remember_maps(2, maps, false);
+  // The first maps stored under a key stay.
+  EXPECT_EQ(c.remember_maps(2, std::make_shared<const effects::FxMaps>(), false), maps);
+  c.set_fx_clip(Rect{0, 0, 4, 4});
+  EXPECT_TRUE(c.memo_maps(1).has_value());
+  c.set_fx_clip(Rect{0, 0, 8, 8});
+  EXPECT_FALSE(c.memo_maps(1).has_value());
+  EXPECT_TRUE(c.memo_maps(2).has_value());
+}
+
+TEST(EffectMemo, LayerKeysOfDocumentLayersAndOfCopies) {
+  doc::Document d = document(ColorMode::Rgb, SampleType::U8, 8, 8);
+  d.layers.push_back(with_shadow(d, "a"));
+  const Ctx c = Ctx::for_doc(d);
+  const std::uint64_t key = c.layer_key(d.layers[0]);
+  EXPECT_EQ(c.layer_key(d.layers[0]), key);
+  // A changed copy is not part of the document: its key is computed from what it holds.
+  doc::Layer copy = d.layers[0];
+  EXPECT_EQ(c.layer_key(copy), key);
+  copy.fill_opacity = 0.5f;
+  EXPECT_NE(c.layer_key(copy), key);
 }
 
 }  // namespace
