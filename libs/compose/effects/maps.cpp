@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <variant>
 
 #include "base/parallel.hpp"
@@ -58,23 +59,41 @@ void times_shape(Map& map, const Map& shape) {
   });
 }
 
-// Dilation by the spread's solid part, then the blur of the rest.
-raster::Result<Map> spread_and_blur(const Map& source, float size, float spread) {
+// Dilation by the spread's solid part, then the blur of the rest; the source is used up.
+raster::Result<Map> spread_and_blur(Map source, float size, float spread) {
   auto [radius, blur_size] = paint::spread_split(size, spread);
-  auto grown = blur::dilate(source, radius);
-  if (!grown) {
-    return grown;
+  if (radius > 0.0f) {
+    auto grown = blur::dilate(source, radius);
+    if (!grown) {
+      return grown;
+    }
+    source = std::move(*grown);
   }
-  if (auto b = blur::blur(*grown, blur_size); !b) {
+  if (auto b = blur::blur(source, blur_size); !b) {
     return std::unexpected(b.error());
   }
-  return grown;
+  return source;
+}
+
+// f(value) of every value of the map, in place, in row bands on the worker pool.
+template <class F>
+void map_values(Map& map, F f) {
+  std::size_t w = map.width;
+  each_row(map, [&](float* row, std::int64_t) {
+    for (std::size_t c = 0; c < w; ++c) {
+      row[c] = f(row[c]);
+    }
+  });
 }
 
 raster::Result<Map> copy_of(const Map& map) {
   auto out = Map::try_new(map.width, map.height);
   if (out) {
-    std::copy(map.values.begin(), map.values.end(), out->values.begin());
+    const float* from = map.values.data();
+    std::size_t w = map.width;
+    each_row(*out, [&](float* row, std::int64_t r) {
+      std::copy_n(from + static_cast<std::size_t>(r) * w, w, row);
+    });
   }
   return out;
 }
@@ -117,10 +136,12 @@ raster::Result<Map> precise_glow(const Map& shape, const de::Glow& g, bool inner
   }
   float s = g.size * g.spread;
   float w = std::max(g.size + 1.0f - s, 0.001f);
-  return Map::from_values(std::move(*d), shape.width, shape.height).map([s, w](float dist) {
+  Map out = Map::from_values(std::move(*d), shape.width, shape.height);
+  map_values(out, [s, w](float dist) {
     float e = dist + 0.5f;
     return e <= s ? 1.0f : 0.5f * std::clamp(1.0f - (e - s) / w, 0.0f, 1.0f);
   });
+  return out;
 }
 
 }  // namespace
@@ -137,7 +158,7 @@ raster::Result<Map> shadow_map(const Map& shape, const de::Shadow& shadow, float
   if (!moved) {
     return moved;
   }
-  auto out = spread_and_blur(*moved, shadow.size, shadow.spread);
+  auto out = spread_and_blur(std::move(*moved), shadow.size, shadow.spread);
   if (!out) {
     return out;
   }
@@ -160,9 +181,9 @@ raster::Result<Map> glow_map(const Map& shape, const de::Glow& glow, bool inner,
       return source;
     }
     if (inner) {
-      source->map([](float v) { return 1.0f - v; });
+      map_values(*source, [](float v) { return 1.0f - v; });
     }
-    out = spread_and_blur(*source, glow.size, glow.spread);
+    out = spread_and_blur(std::move(*source), glow.size, glow.spread);
     if (out && !inner) {
       if (auto tail = softer_tail(*out, shape, glow); !tail) {
         return std::unexpected(tail.error());
@@ -174,7 +195,7 @@ raster::Result<Map> glow_map(const Map& shape, const de::Glow& glow, bool inner,
   }
   apply_lut(*out, ranged_lut(glow.contour, glow.range));
   if (inner && glow.source == de::GlowSource::Center) {
-    out->map([](float v) { return 1.0f - v; });
+    map_values(*out, [](float v) { return 1.0f - v; });
   }
   roughen(*out, glow.noise, x0, y0, noise);
   if (inner) {
@@ -191,21 +212,37 @@ namespace {
 // The box of the shape's inside values in document coordinates, inflated for a stroke of outer
 // width w; the region itself when nothing is inside.
 geom::Rect stroke_frame_for(const Map& shape, const geom::Rect& rect, float w) {
+  // Per row band the columns and rows holding inside values, combined under a lock.
   std::size_t c0 = shape.width;
   std::size_t c1 = 0;
   std::size_t r0 = shape.height;
   std::size_t r1 = 0;
-  for (std::size_t r = 0; r < shape.height; ++r) {
-    const float* row = shape.values.data() + r * shape.width;
-    for (std::size_t c = 0; c < shape.width; ++c) {
-      if (inside(row[c])) {
-        c0 = std::min(c0, c);
-        c1 = std::max(c1, c + 1);
-        r0 = std::min(r0, r);
-        r1 = r + 1;
-      }
-    }
-  }
+  std::mutex lock;
+  base::parallel_rows(
+      0, static_cast<std::int64_t>(shape.height), [&](std::int64_t y0, std::int64_t y1) {
+        std::size_t bc0 = shape.width;
+        std::size_t bc1 = 0;
+        std::size_t br0 = shape.height;
+        std::size_t br1 = 0;
+        for (auto r = static_cast<std::size_t>(y0); r < static_cast<std::size_t>(y1); ++r) {
+          const float* row = shape.values.data() + r * shape.width;
+          for (std::size_t c = 0; c < shape.width; ++c) {
+            if (inside(row[c])) {
+              bc0 = std::min(bc0, c);
+              bc1 = std::max(bc1, c + 1);
+              br0 = std::min(br0, r);
+              br1 = r + 1;
+            }
+          }
+        }
+        if (bc0 < bc1) {
+          std::lock_guard hold(lock);
+          c0 = std::min(c0, bc0);
+          c1 = std::max(c1, bc1);
+          r0 = std::min(r0, br0);
+          r1 = std::max(r1, br1);
+        }
+      });
   if (c0 >= c1 || r0 >= r1) {
     return rect;
   }
@@ -281,7 +318,11 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
   out.width = shape.width;
   out.height = shape.height;
   out.from_outline = sources.from_outline;
-  out.shape = shape.values;
+  auto kept = copy_of(shape);
+  if (!kept) {
+    return std::unexpected(kept.error());
+  }
+  out.shape = std::move(kept->values);
 
   std::vector<const de::Effect*> enabled;
   for (const de::Effect& e : effects.items) {
