@@ -68,12 +68,8 @@ struct LayerContent {
   // "an" before an adjustment, "a" before every other kind.
   std::string_view article() const;
 
-  friend bool operator==(const LayerContent& a, const LayerContent& b);
+  friend bool operator==(const LayerContent&, const LayerContent&) = default;
 };
-
-// Every field of two text contents, the cached rendering included. (The text record declares no
-// equality of its own; a field added to it must be added here.)
-bool text_layers_equal(const TextLayer& a, const TextLayer& b);
 
 // One tagged PSD layer block kept with a layer.
 struct PsdBlock {
