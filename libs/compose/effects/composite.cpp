@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
 #include <variant>
 #include <vector>
 
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/bevel.hpp"
 #include "compose/effects/distance.hpp"
+#include "raster/memory.hpp"
 
 namespace ostrel::compose::effects::composite {
 namespace de = doc::effects;
@@ -19,6 +23,91 @@ namespace {
 using Plane = std::vector<float>;
 using Pixels = std::vector<Rgba>;
 
+// The large planes of one pass. They are kept per thread between calls, so that the tiles of a
+// render do not each map, fault in and return fresh memory; a pass that runs while another is in
+// progress on the same thread (work stolen during a wait) takes a set of its own.
+struct Scratch {
+  Plane shape;
+  Plane interior;
+  Plane map;
+  Pixels outer;
+  Pixels body;
+  // Outside strokes.
+  Pixels base;
+  Pixels painted;
+  Pixels sum;
+  Plane acc;
+  Plane mask;
+  Plane cover;
+};
+
+// Sets larger than this many pixels are not kept once the pass is done.
+constexpr std::size_t KEEP_PIXELS = std::size_t{1} << 18;
+
+std::vector<std::unique_ptr<Scratch>>& free_scratch() {
+  thread_local std::vector<std::unique_ptr<Scratch>> pool;
+  return pool;
+}
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    auto& pool = free_scratch();
+    if (!pool.empty()) {
+      set_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~ScratchLease() {
+    if (set_ == nullptr || set_->outer.capacity() > KEEP_PIXELS) {
+      return;
+    }
+    try {
+      free_scratch().push_back(std::move(set_));
+    } catch (const std::bad_alloc&) {
+      // Not kept; the set is freed with the lease.
+    }
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  // The set, or null when not even its record can be had.
+  Scratch* get() {
+    if (set_ == nullptr) {
+      try {
+        set_ = std::make_unique<Scratch>();
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    return set_.get();
+  }
+
+ private:
+  std::unique_ptr<Scratch> set_;
+};
+
+// `v` resized to n values (new ones `fill`), or an allocation error.
+template <class T>
+raster::Result<> fit(std::vector<T>& v, std::size_t n, const T& fill = T{}) {
+  if (n > v.capacity()) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+      return std::unexpected(raster::Error::too_large());
+    }
+    if (auto admitted = raster::admit_reservation(n * sizeof(T)); !admitted) {
+      return std::unexpected(admitted.error());
+    }
+  }
+  try {
+    v.resize(n, fill);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(raster::Error::out_of_memory(n * sizeof(T)));
+  } catch (const std::length_error&) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  return {};
+}
+
 struct Pass {
   const doc::Layer& layer;
   PixelRegion content;
@@ -27,6 +116,7 @@ struct Pass {
   const pattern::PreparedPatterns& patterns;
   const ContentPart* part;
   const paint::PaintServices& services;
+  Scratch* scratch = nullptr;
   std::vector<const de::Effect*> effects;  // enabled, in list order
   geom::Rect rect;
   std::size_t n = 0;
@@ -43,20 +133,22 @@ struct Pass {
     float b = part->pixels[i][3];
     return (a + (1.0f - a) * b) * kmask(i);
   }
-  // Map k of effect `index` cropped to the pass, or none when it is missing.
-  raster::Result<std::optional<Plane>> map_of(std::size_t index, std::size_t k) const {
+  // Map k of effect `index` cropped to the pass into the scratch map plane; null when the map is
+  // missing.
+  raster::Result<Plane*> map_of(std::size_t index, std::size_t k) const {
     if (index >= maps.maps.size() || k >= maps.maps[index].size()) {
-      return std::optional<Plane>();
+      return static_cast<Plane*>(nullptr);
     }
     const Map& m = maps.maps[index][k];
     if (m.values.size() != maps.width * maps.height) {
-      return std::optional<Plane>();
+      return static_cast<Plane*>(nullptr);
     }
-    auto plane = maps.crop_vec(m.values, rect);
-    if (!plane) {
-      return std::unexpected(plane.error());
+    Plane& out = scratch->map;
+    if (auto f = fit(out, n); !f) {
+      return std::unexpected(f.error());
     }
-    return std::optional<Plane>(std::move(*plane));
+    maps.crop_into(m.values, rect, out);
+    return &out;
   }
   PixelRegion region(Pixels& px) const { return {px, rect}; }
 };
@@ -115,25 +207,28 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     return {};
   }
   std::size_t n = pass.n;
-  auto base = try_vector<Rgba>(n);
-  auto acc = try_vector<float>(n, 0.0f);
-  auto sum = try_vector<Rgba>(n, Rgba{0, 0, 0, 0});
-  auto painted = try_vector<Rgba>(n);
-  auto mask = try_vector<float>(n, 0.0f);
-  auto c = try_vector<float>(n, 0.0f);
-  for (auto* e : {&base, &painted}) {
-    if (!*e) {
-      return std::unexpected(e->error());
+  Scratch& sc = *pass.scratch;
+  for (Pixels* px : {&sc.base, &sc.painted}) {
+    if (auto f = fit(*px, n); !f) {
+      return f;
     }
   }
-  for (auto* e : {&acc, &mask, &c}) {
-    if (!*e) {
-      return std::unexpected(e->error());
+  if (auto f = fit(sc.sum, n); !f) {
+    return f;
+  }
+  std::fill(sc.sum.begin(), sc.sum.end(), Rgba{0, 0, 0, 0});
+  for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover}) {
+    if (auto f = fit(*pl, n); !f) {
+      return f;
     }
+    std::fill(pl->begin(), pl->end(), 0.0f);
   }
-  if (!sum) {
-    return std::unexpected(sum.error());
-  }
+  Pixels* base = &sc.base;
+  Pixels* painted = &sc.painted;
+  Pixels* sum = &sc.sum;
+  Plane* acc = &sc.acc;
+  Plane* mask = &sc.mask;
+  Plane* c = &sc.cover;
   std::copy(outer.begin(), outer.end(), base->begin());
   std::size_t w = pass.rect.width();
   for (const de::StrokeFx* s : strokes) {
@@ -146,10 +241,11 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     if (d == nullptr) {
       continue;
     }
-    auto dcrop = pass.maps.crop_vec(*d, pass.rect);
-    if (!dcrop) {
-      return std::unexpected(dcrop.error());
+    Plane* dcrop = &sc.map;
+    if (auto f = fit(sc.map, n); !f) {
+      return f;
     }
+    pass.maps.crop_into(*d, pass.rect, sc.map);
     bool dissolve = s->common.blend == BlendMode::Dissolve;
     for (std::size_t i = 0; i < n; ++i) {
       float v = std::clamp(wo + 0.5f - (*dcrop)[i], 0.0f, 1.0f);
@@ -304,7 +400,13 @@ raster::Result<> composite_with_effects_prepared(
     const doc::Layer& layer, PixelRegion content, PixelRegion backdrop, const FxMaps& maps,
     const geom::Rect& frame, const pattern::PreparedPatterns& patterns, const ContentPart* part,
     const paint::PaintServices& services, float gamma) {
-  Pass pass{layer, content, maps, frame, patterns, part, services, {}, content.rect, 0, 0, 0};
+  ScratchLease lease;
+  Scratch* scratch = lease.get();
+  if (scratch == nullptr) {
+    return std::unexpected(raster::Error::out_of_memory(sizeof(Scratch)));
+  }
+  Pass pass{layer,   content, maps,         frame, patterns, part, services,
+            scratch, {},      content.rect, 0,     0,        0};
   for (const de::Effect& e : layer.effects.items) {
     if (de::enabled(e)) {
       pass.effects.push_back(&e);
@@ -329,19 +431,15 @@ raster::Result<> composite_with_effects_prepared(
   float fill = layer.fill_opacity;
 
   // 1. The shape.
-  auto shape_r = try_vector<float>(n, 0.0f);
-  if (!shape_r) {
-    return std::unexpected(shape_r.error());
+  Plane& shape = scratch->shape;
+  if (auto f = fit(shape, n); !f) {
+    return f;
   }
-  Plane& shape = *shape_r;
-  if (!adv.transparency_shapes || maps.from_outline) {
-    if (maps.shape.size() == maps.width * maps.height) {
-      auto cropped = maps.crop_vec(maps.shape, rect);
-      if (!cropped) {
-        return std::unexpected(cropped.error());
-      }
-      shape = std::move(*cropped);
-    }
+  if ((!adv.transparency_shapes || maps.from_outline) &&
+      maps.shape.size() == maps.width * maps.height) {
+    maps.crop_into(maps.shape, rect, shape);
+  } else {
+    std::fill(shape.begin(), shape.end(), 0.0f);
   }
   if (adv.transparency_shapes) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -352,14 +450,18 @@ raster::Result<> composite_with_effects_prepared(
 
   // 2. The outer buffer: the backdrop under the content's rectangle. The backdrop itself is only
   // written at the very end, so it still holds the old pixels there.
-  auto outer_r = try_vector<Rgba>(n, Rgba{0, 0, 0, 0});
-  auto body_r = try_vector<Rgba>(n);
-  if (!outer_r || !body_r) {
-    return std::unexpected(!outer_r ? outer_r.error() : body_r.error());
+  Pixels& outer = scratch->outer;
+  Pixels& body = scratch->body;
+  if (auto f = fit(outer, n); !f) {
+    return f;
   }
-  Pixels& outer = *outer_r;
-  Pixels& body = *body_r;
+  if (auto f = fit(body, n); !f) {
+    return f;
+  }
   geom::Rect meet = rect.intersect(backdrop.rect);
+  if (meet != rect) {
+    std::fill(outer.begin(), outer.end(), Rgba{0, 0, 0, 0});
+  }
   std::size_t bw = backdrop.rect.width();
   for (std::int32_t y = meet.y0; y < meet.y1; ++y) {
     const Rgba* from = backdrop.pixels.data() +
@@ -435,11 +537,10 @@ raster::Result<> composite_with_effects_prepared(
       strokes.push_back(s);
     }
   }
-  auto interior_r = try_vector<float>(n, 0.0f);
-  if (!interior_r) {
-    return std::unexpected(interior_r.error());
+  Plane& interior = scratch->interior;
+  if (auto f = fit(interior, n); !f) {
+    return f;
   }
-  Plane& interior = *interior_r;
   for (std::size_t i = 0; i < n; ++i) {
     interior[i] = inside(shape[i]) ? 1.0f : 0.0f;
   }
@@ -533,11 +634,13 @@ raster::Result<> composite_with_effects_prepared(
 
   // 17. Inside strokes.
   if (!strokes.empty() && maps.inside) {
-    auto d_in = maps.crop_vec(*maps.inside, rect);
-    if (!d_in) {
-      return std::unexpected(d_in.error());
+    // The map plane holds the distances; the interior mask is spent and holds the coverage.
+    if (auto fm = fit(scratch->map, n); !fm) {
+      return fm;
     }
-    Plane m(n, 0.0f);
+    maps.crop_into(*maps.inside, rect, scratch->map);
+    const Plane* d_in = &scratch->map;
+    Plane& m = scratch->interior;
     for (std::size_t k = strokes.size(); k-- > 0;) {
       const de::StrokeFx& s = *strokes[k];
       float wi = stroke_inner(s);
@@ -606,6 +709,17 @@ raster::Result<> composite_with_effects_prepared(
     }
   }
   return {};
+}
+
+raster::Result<> composite_with_effects(const doc::Layer& layer, PixelRegion content,
+                                        PixelRegion backdrop, const FxMaps& maps,
+                                        const geom::Rect& frame,
+                                        std::span<const pattern::Pattern> patterns,
+                                        const ContentPart* part,
+                                        const paint::PaintServices& services, float gamma) {
+  pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  return composite_with_effects_prepared(layer, content, backdrop, maps, frame, prepared, part,
+                                         services, gamma);
 }
 
 }  // namespace ostrel::compose::effects::composite

@@ -50,4 +50,13 @@ raster::Result<> composite_with_effects_prepared(const doc::Layer& layer, PixelR
                                                  const ContentPart* part,
                                                  const paint::PaintServices& services, float gamma);
 
+// The same for a caller without a render (the transform tool's live preview): the document's
+// patterns are prepared here under the render's budget.
+raster::Result<> composite_with_effects(const doc::Layer& layer, PixelRegion content,
+                                        PixelRegion backdrop, const FxMaps& maps,
+                                        const geom::Rect& frame,
+                                        std::span<const pattern::Pattern> patterns,
+                                        const ContentPart* part,
+                                        const paint::PaintServices& services, float gamma);
+
 }  // namespace ostrel::compose::effects::composite

@@ -58,23 +58,41 @@ void times_shape(Map& map, const Map& shape) {
   });
 }
 
-// Dilation by the spread's solid part, then the blur of the rest.
-raster::Result<Map> spread_and_blur(const Map& source, float size, float spread) {
+// Dilation by the spread's solid part, then the blur of the rest; the source is used up.
+raster::Result<Map> spread_and_blur(Map source, float size, float spread) {
   auto [radius, blur_size] = paint::spread_split(size, spread);
-  auto grown = blur::dilate(source, radius);
-  if (!grown) {
-    return grown;
+  if (radius > 0.0f) {
+    auto grown = blur::dilate(source, radius);
+    if (!grown) {
+      return grown;
+    }
+    source = std::move(*grown);
   }
-  if (auto b = blur::blur(*grown, blur_size); !b) {
+  if (auto b = blur::blur(source, blur_size); !b) {
     return std::unexpected(b.error());
   }
-  return grown;
+  return source;
+}
+
+// f(value) of every value of the map, in place, in row bands on the worker pool.
+template <class F>
+void map_values(Map& map, F f) {
+  std::size_t w = map.width;
+  each_row(map, [&](float* row, std::int64_t) {
+    for (std::size_t c = 0; c < w; ++c) {
+      row[c] = f(row[c]);
+    }
+  });
 }
 
 raster::Result<Map> copy_of(const Map& map) {
   auto out = Map::try_new(map.width, map.height);
   if (out) {
-    std::copy(map.values.begin(), map.values.end(), out->values.begin());
+    const float* from = map.values.data();
+    std::size_t w = map.width;
+    each_row(*out, [&](float* row, std::int64_t r) {
+      std::copy_n(from + static_cast<std::size_t>(r) * w, w, row);
+    });
   }
   return out;
 }
@@ -117,10 +135,12 @@ raster::Result<Map> precise_glow(const Map& shape, const de::Glow& g, bool inner
   }
   float s = g.size * g.spread;
   float w = std::max(g.size + 1.0f - s, 0.001f);
-  return Map::from_values(std::move(*d), shape.width, shape.height).map([s, w](float dist) {
+  Map out = Map::from_values(std::move(*d), shape.width, shape.height);
+  map_values(out, [s, w](float dist) {
     float e = dist + 0.5f;
     return e <= s ? 1.0f : 0.5f * std::clamp(1.0f - (e - s) / w, 0.0f, 1.0f);
   });
+  return out;
 }
 
 }  // namespace
@@ -137,7 +157,7 @@ raster::Result<Map> shadow_map(const Map& shape, const de::Shadow& shadow, float
   if (!moved) {
     return moved;
   }
-  auto out = spread_and_blur(*moved, shadow.size, shadow.spread);
+  auto out = spread_and_blur(std::move(*moved), shadow.size, shadow.spread);
   if (!out) {
     return out;
   }
@@ -160,9 +180,9 @@ raster::Result<Map> glow_map(const Map& shape, const de::Glow& glow, bool inner,
       return source;
     }
     if (inner) {
-      source->map([](float v) { return 1.0f - v; });
+      map_values(*source, [](float v) { return 1.0f - v; });
     }
-    out = spread_and_blur(*source, glow.size, glow.spread);
+    out = spread_and_blur(std::move(*source), glow.size, glow.spread);
     if (out && !inner) {
       if (auto tail = softer_tail(*out, shape, glow); !tail) {
         return std::unexpected(tail.error());
@@ -174,7 +194,7 @@ raster::Result<Map> glow_map(const Map& shape, const de::Glow& glow, bool inner,
   }
   apply_lut(*out, ranged_lut(glow.contour, glow.range));
   if (inner && glow.source == de::GlowSource::Center) {
-    out->map([](float v) { return 1.0f - v; });
+    map_values(*out, [](float v) { return 1.0f - v; });
   }
   roughen(*out, glow.noise, x0, y0, noise);
   if (inner) {
@@ -281,7 +301,11 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
   out.width = shape.width;
   out.height = shape.height;
   out.from_outline = sources.from_outline;
-  out.shape = shape.values;
+  auto kept = copy_of(shape);
+  if (!kept) {
+    return std::unexpected(kept.error());
+  }
+  out.shape = std::move(kept->values);
 
   std::vector<const de::Effect*> enabled;
   for (const de::Effect& e : effects.items) {
@@ -354,6 +378,13 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
     }
   }
   return out;
+}
+
+raster::Result<FxMaps> build_maps(const doc::Layer& layer, const Map& shape, const geom::Rect& rect,
+                                  MapSources sources, std::span<const pattern::Pattern> patterns) {
+  pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  sources.patterns = &prepared;
+  return build_maps_prepared(layer, shape, rect, sources);
 }
 
 }  // namespace composite

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "compose/effects/bevel.hpp"
 #include "compose/effects/map.hpp"
@@ -62,6 +63,11 @@ inline raster::Result<FxMaps> build_maps_prepared(const doc::Layer& layer, const
   sources.shape_layer = layer.content.kind() == doc::ContentKind::Shape;
   return build_maps_prepared(layer.effects, shape, rect, sources);
 }
+
+// The same for a caller without a render (the transform tool's live preview): the document's
+// patterns are prepared here under the render's budget; `sources.patterns` is ignored.
+raster::Result<FxMaps> build_maps(const doc::Layer& layer, const Map& shape, const geom::Rect& rect,
+                                  MapSources sources, std::span<const pattern::Pattern> patterns);
 
 }  // namespace composite
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
@@ -99,6 +100,58 @@ template raster::Result<std::vector<std::array<float, 4>>> render_ramp<4>(
 template raster::Result<std::vector<std::array<float, 5>>> render_ramp<5>(
     const std::optional<Ramp<5>>&, const FillGeometry&, const geom::Rect&, const geom::Rect&,
     std::optional<float>);
+
+namespace {
+
+raster::Result<raster::Surface> cmyk_surface(const geom::Rect& target, color::SampleType sample,
+                                             std::span<const float> data) {
+  raster::Surface out({color::ColorMode::Cmyk, sample, true});
+  if (!target.is_empty()) {
+    if (auto w = out.try_write_region(target, data); !w) {
+      return std::unexpected(w.error());
+    }
+    out.prune();
+  }
+  return out;
+}
+
+}  // namespace
+
+raster::Result<raster::Surface> render_cmyk_solid(const color::Color& colour,
+                                                  const geom::Rect& target,
+                                                  color::SampleType sample) {
+  color::Color inks = colour.in_mode(color::ColorMode::Cmyk);
+  std::size_t n = 0;
+  if (!effects::checked_area(target.width(), target.height(), n) || n > SIZE_MAX / 5) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  auto data = effects::try_vector<float>(n * 5, 0.0f);
+  if (!data) {
+    return std::unexpected(data.error());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    float* p = data->data() + i * 5;
+    p[0] = inks.c[0];
+    p[1] = inks.c[1];
+    p[2] = inks.c[2];
+    p[3] = inks.c[3];
+    p[4] = colour.alpha;
+  }
+  return cmyk_surface(target, sample, *data);
+}
+
+raster::Result<raster::Surface> render_cmyk_gradient(const Ramp<5>& ramp,
+                                                     const FillGeometry& geometry,
+                                                     const geom::Rect& target,
+                                                     const geom::Rect& frame,
+                                                     color::SampleType sample) {
+  auto px = render_ramp<5>(std::optional<Ramp<5>>(ramp), geometry, target, frame, std::nullopt);
+  if (!px) {
+    return std::unexpected(px.error());
+  }
+  std::span<const float> flat(px->empty() ? nullptr : px->front().data(), px->size() * 5);
+  return cmyk_surface(target, sample, flat);
+}
 
 Handles handles(GradientStyle style, const geom::Rect& frame, float angle, float scale,
                 float offset_x, float offset_y) {

@@ -14,6 +14,7 @@
 #include "doc/effects/gradient.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
+#include "raster/surface.hpp"
 
 namespace ostrel::compose::gradient_fill {
 
@@ -47,6 +48,19 @@ raster::Result<std::vector<std::array<float, N>>> render_ramp(const std::optiona
                                                               const geom::Rect& target,
                                                               const geom::Rect& frame,
                                                               std::optional<float> levels);
+
+// CMYK fills as tiled surfaces of four inks and one alpha at `sample`: a solid colour converted
+// to inks (in the calling thread's CMYK space) over `target`, or a five-channel ramp rendered over
+// `target` (dithered when the geometry says so, never quantised). Tiles equal to the default
+// pixel are dropped.
+raster::Result<raster::Surface> render_cmyk_solid(const color::Color& colour,
+                                                  const geom::Rect& target,
+                                                  color::SampleType sample);
+raster::Result<raster::Surface> render_cmyk_gradient(const Ramp<5>& ramp,
+                                                     const FillGeometry& geometry,
+                                                     const geom::Rect& target,
+                                                     const geom::Rect& frame,
+                                                     color::SampleType sample);
 
 struct Handles {
   float start_x = 0, start_y = 0, end_x = 0, end_y = 0;

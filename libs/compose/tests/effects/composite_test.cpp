@@ -130,6 +130,16 @@ de::StrokeFx stroke(de::StrokePosition position, float size) {
   return s;
 }
 
+de::Glow glow(de::GlowTechnique technique, float size, de::GlowSource source) {
+  de::Glow g;
+  g.technique = technique;
+  g.size = size;
+  g.range = 1;
+  g.source = source;
+  g.paint = Color::rgb(0, 1, 0);
+  return g;
+}
+
 TEST(EffectPass, EffectKindsOnARow) {
   constexpr Rgba W{1, 1, 1, 1}, R{1, 0, 0, 1}, K{0, 0, 0, 1}, G{0, 1, 0, 1}, B{0, 0, 1, 1};
   constexpr Rgba CLEAR{0, 0, 0, 0};
@@ -205,6 +215,39 @@ TEST(EffectPass, EffectKindsOnARow) {
        1,
        false,
        {G, R, G, B, W}},
+      {"inner shadow from the left edge",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::InnerShadow>(shadow_right(false))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, K, R, R, W}},
+      {"precise outer glow, one pixel",
+       {CLEAR, CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::OuterGlow>(glow(de::GlowTechnique::Precise, 1, de::GlowSource::Edge))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, {0.75f, 1, 0.75f, 1}, R, {0.75f, 1, 0.75f, 1}, W}},
+      {"inner glow from the centre",
+       {CLEAR, R, CLEAR},
+       {de::make_effect<K_::InnerGlow>(glow(de::GlowTechnique::Softer, 0, de::GlowSource::Center))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, G, W}},
+      {"satin: the two shifted copies differ at the ends",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::Satin>([] {
+         de::Satin s;
+         s.color = Color::rgb(0, 0, 0);
+         s.distance = 1;
+         return s;
+       }())},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, K, R, K, W}},
       {"inside stroke",
        {CLEAR, R, R, R, CLEAR},
        {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Inside, 1))},
@@ -283,6 +326,44 @@ TEST(EffectPass, Queries) {
   EXPECT_EQ(composite::relative_to_shape(0.3f, 0.5f / 255.0f), 0.0f);
   EXPECT_EQ(composite::relative_to_shape(0.9f, 0.5f), 1.0f);
   EXPECT_FLOAT_EQ(composite::relative_to_shape(0.2f, 0.5f), 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectPass, PatternOverlayAndGradientOverlayWithoutARender) {
+  ostrel::raster::Surface px({ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::F32, true});
+  ASSERT_TRUE(px.write_region({0, 0, 1, 1}, std::vector<float>{0, 1, 0, 1}));
+  std::vector<doc::pattern::Pattern> patterns{
+      doc::pattern::Pattern::create("green", std::move(px), 1, 1)};
+  Scene s;
+  s.content = {Rgba{1, 0, 0, 1}, Rgba{1, 0, 0, 1}, Rgba{0, 0, 0, 0}};
+  s.rect = {0, 0, 3, 1};
+  de::PatternOverlay overlay;
+  overlay.name = "green";
+  overlay.common.opacity = 0.5f;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::PatternOverlay>(overlay)};
+  Map shape = Map::from_values({1, 1, 0}, 3, 1);
+  auto maps = composite::build_maps(s.layer, shape, s.rect, {}, patterns);
+  ASSERT_TRUE(maps);
+  std::vector<Rgba> back(3, Rgba{1, 1, 1, 1});
+  ASSERT_TRUE(composite::composite_with_effects(s.layer, {s.content, s.rect}, {back, s.rect}, *maps,
+                                                s.rect, patterns, nullptr, SERVICES, 1));
+  expect_px(back[0], {0.5f, 0.5f, 0, 1}, "half green over red", 0);
+  expect_px(back[2], {1, 1, 1, 1}, "outside the shape", 2);
+
+  // A black-to-white gradient overlay across a four-pixel frame at angle 0.
+  de::GradientOverlay g;
+  g.gradient.angle = 0;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::GradientOverlay>(g)};
+  s.content.assign(4, Rgba{1, 0, 0, 1});
+  s.rect = {0, 0, 4, 1};
+  std::vector<Rgba> got = draw(s);
+  const float t[] = {0, 0.25f, 0.5f, 0.75f};
+  for (std::size_t i = 0; i < 4; ++i) {
+    expect_px(got[i], {t[i], t[i], t[i], 1}, "gradient overlay", i);
+  }
 }
 
 }  // namespace

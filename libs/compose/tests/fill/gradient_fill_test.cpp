@@ -112,3 +112,29 @@ TEST(GradientHandles, RoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CmykFill, SolidAndGradientSurfaces) {
+  using ostrel::color::ColorMode;
+  using ostrel::color::SampleType;
+  Color ink{ColorMode::Cmyk, {0.2f, 0.4f, 0.6f, 0.8f}, 1.0f};
+  auto solid = render_cmyk_solid(ink, {0, 0, 3, 2}, SampleType::F32);
+  ASSERT_TRUE(solid);
+  EXPECT_EQ(solid->format().mode, ColorMode::Cmyk);
+  EXPECT_EQ(solid->pixel(2, 1), (std::vector<float>{0.2f, 0.4f, 0.6f, 0.8f, 1.0f}));
+  EXPECT_EQ(solid->pixel(3, 1), (std::vector<float>{0, 0, 0, 0, 0}));
+
+  FillGeometry g;
+  g.angle = 0;
+  Ramp<5> ramp = cmyk_ramp({{0.0f, Color{ColorMode::Cmyk, {0, 0, 0, 0}, 1}},
+                            {1.0f, Color{ColorMode::Cmyk, {0, 0, 0, 1}, 1}}},
+                           {}, {});
+  auto grad = render_cmyk_gradient(ramp, g, {0, 0, 4, 1}, {0, 0, 4, 1}, SampleType::F32);
+  ASSERT_TRUE(grad);
+  EXPECT_NEAR(grad->pixel(2, 0)[3], 0.5f, 1e-6f);
+  EXPECT_NEAR(grad->pixel(3, 0)[3], 0.75f, 1e-6f);
+  EXPECT_EQ(grad->pixel(3, 0)[4], 1.0f);
+}
+
+}  // namespace
