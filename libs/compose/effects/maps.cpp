@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <variant>
 
 #include "base/parallel.hpp"
@@ -211,21 +212,37 @@ namespace {
 // The box of the shape's inside values in document coordinates, inflated for a stroke of outer
 // width w; the region itself when nothing is inside.
 geom::Rect stroke_frame_for(const Map& shape, const geom::Rect& rect, float w) {
+  // Per row band the columns and rows holding inside values, combined under a lock.
   std::size_t c0 = shape.width;
   std::size_t c1 = 0;
   std::size_t r0 = shape.height;
   std::size_t r1 = 0;
-  for (std::size_t r = 0; r < shape.height; ++r) {
-    const float* row = shape.values.data() + r * shape.width;
-    for (std::size_t c = 0; c < shape.width; ++c) {
-      if (inside(row[c])) {
-        c0 = std::min(c0, c);
-        c1 = std::max(c1, c + 1);
-        r0 = std::min(r0, r);
-        r1 = r + 1;
-      }
-    }
-  }
+  std::mutex lock;
+  base::parallel_rows(
+      0, static_cast<std::int64_t>(shape.height), [&](std::int64_t y0, std::int64_t y1) {
+        std::size_t bc0 = shape.width;
+        std::size_t bc1 = 0;
+        std::size_t br0 = shape.height;
+        std::size_t br1 = 0;
+        for (auto r = static_cast<std::size_t>(y0); r < static_cast<std::size_t>(y1); ++r) {
+          const float* row = shape.values.data() + r * shape.width;
+          for (std::size_t c = 0; c < shape.width; ++c) {
+            if (inside(row[c])) {
+              bc0 = std::min(bc0, c);
+              bc1 = std::max(bc1, c + 1);
+              br0 = std::min(br0, r);
+              br1 = r + 1;
+            }
+          }
+        }
+        if (bc0 < bc1) {
+          std::lock_guard hold(lock);
+          c0 = std::min(c0, bc0);
+          c1 = std::max(c1, bc1);
+          r0 = std::min(r0, br0);
+          r1 = std::max(r1, br1);
+        }
+      });
   if (c0 >= c1 || r0 >= r1) {
     return rect;
   }

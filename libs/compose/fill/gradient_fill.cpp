@@ -129,14 +129,20 @@ raster::Result<raster::Surface> render_cmyk_solid(const color::Color& colour,
   if (!data) {
     return std::unexpected(data.error());
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    float* p = data->data() + i * 5;
-    p[0] = inks.c[0];
-    p[1] = inks.c[1];
-    p[2] = inks.c[2];
-    p[3] = inks.c[3];
-    p[4] = colour.alpha;
-  }
+  std::size_t w = target.width();
+  float* out = data->data();
+  base::parallel_rows(0, static_cast<std::int64_t>(target.height()),
+                      [&](std::int64_t y0, std::int64_t y1) {
+                        for (std::size_t i = static_cast<std::size_t>(y0) * w;
+                             i < static_cast<std::size_t>(y1) * w; ++i) {
+                          float* p = out + i * 5;
+                          p[0] = inks.c[0];
+                          p[1] = inks.c[1];
+                          p[2] = inks.c[2];
+                          p[3] = inks.c[3];
+                          p[4] = colour.alpha;
+                        }
+                      });
   return cmyk_surface(target, sample, *data);
 }
 
