@@ -41,6 +41,7 @@
 #include "doc/tree_walk.hpp"
 #include "doc/variables/variables.hpp"
 #include "doc/vector/mask.hpp"
+#include "doc/vector/named_path.hpp"
 #include "doc/vector/path.hpp"
 #include "doc/video/timeline.hpp"
 #include "geom/rect.hpp"
@@ -69,6 +70,7 @@ struct Document {
   std::optional<raster::Surface> selection;
   Metadata metadata;
   effects::GlobalLight global_light;
+  std::vector<vector::NamedPath> paths;  // the saved paths, in panel order
   std::optional<vector::Path> work_path;
   std::optional<vector::ClippingPath> clipping_path;
   std::optional<AlphaChannel> quick_mask;

@@ -2,6 +2,8 @@
 // special members.
 #include "doc/layer.hpp"
 
+#include <type_traits>
+
 #include "doc/tree_walk.hpp"
 
 namespace ostrel::doc {
@@ -44,7 +46,8 @@ Group::Group(std::vector<Layer> children_) : children(std::move(children_)) {}
 Group::Group(Group&& other) noexcept = default;
 Group& Group::operator=(Group&& other) noexcept = default;
 
-Group::Group(const Group& other) : expanded(other.expanded), artboard(other.artboard) {
+Group::Group(const Group& other)
+    : expanded(other.expanded), artboard(other.artboard), frame_stroke(other.frame_stroke) {
   if (COPY_QUEUE) {
     COPY_QUEUE->emplace_back(&other, this);
     return;
@@ -88,7 +91,7 @@ Group::~Group() {
 
 bool operator==(const Group& a, const Group& b) {
   if (a.children.size() != b.children.size() || a.expanded != b.expanded ||
-      a.artboard != b.artboard) {
+      a.artboard != b.artboard || a.frame_stroke != b.frame_stroke) {
     return false;
   }
   if (COMPARE_QUEUE) {
@@ -110,43 +113,18 @@ bool operator==(const Group& a, const Group& b) {
   return true;
 }
 
-ContentKind LayerContent::kind() const {
-  struct Kind {
-    ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
-    ContentKind operator()(const Group&) const { return ContentKind::Group; }
-    ContentKind operator()(const adjust::Adjustment&) const { return ContentKind::Adjustment; }
-    ContentKind operator()(const Fill&) const { return ContentKind::Fill; }
-    ContentKind operator()(const TextLayer&) const { return ContentKind::Type; }
-    ContentKind operator()(const vector::ShapeLayer&) const { return ContentKind::Shape; }
-    ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
-  };
-  return std::visit(Kind{}, value);
-}
+// The alternatives are declared in the order of the kinds.
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ContentKind::Fill),
+                                                        decltype(LayerContent::value)>,
+                             Fill>);
+static_assert(
+    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ContentKind::Shape),
+                                              decltype(LayerContent::value)>,
+                   vector::ShapeLayer>);
+static_assert(std::variant_size_v<decltype(LayerContent::value)> ==
+              static_cast<std::size_t>(ContentKind::SmartObject) + 1);
 
-bool text_layers_equal(const TextLayer& a, const TextLayer& b) {
-  return a.text == b.text && a.font_family == b.font_family && a.size_pt == b.size_pt &&
-         a.color == b.color && a.transform == b.transform && a.cache == b.cache &&
-         a.psd_raw == b.psd_raw && a.runs == b.runs && a.paragraphs == b.paragraphs &&
-         a.shape == b.shape && a.orientation == b.orientation && a.antialias == b.antialias &&
-         a.warp == b.warp;
-}
-
-bool operator==(const LayerContent& a, const LayerContent& b) {
-  if (a.value.index() != b.value.index()) {
-    return false;
-  }
-  return std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        const auto& y = std::get<T>(b.value);
-        if constexpr (std::is_same_v<T, TextLayer>) {
-          return text_layers_equal(x, y);
-        } else {
-          return x == y;
-        }
-      },
-      a.value);
-}
+ContentKind LayerContent::kind() const { return static_cast<ContentKind>(value.index()); }
 
 std::string_view LayerContent::kind_name() const {
   constexpr std::string_view NAMES[] = {"Pixel", "Group", "Adjustment",  "Fill",
@@ -166,9 +144,10 @@ bool operator==(const Layer& a, const Layer& b) {
          a.blend == b.blend && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity &&
          a.clipped == b.clipped && a.mask == b.mask && a.vector_mask == b.vector_mask &&
          a.effects == b.effects && a.label == b.label && a.content == b.content &&
-         a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id && a.link_group == b.link_group &&
-         a.excluded_channels == b.excluded_channels && a.blend_if == b.blend_if &&
-         a.advanced == b.advanced && a.video == b.video && a.xmp == b.xmp;
+         a.psd_blocks == b.psd_blocks && a.psd_id == b.psd_id && a.fill_cache == b.fill_cache &&
+         a.link_group == b.link_group && a.excluded_channels == b.excluded_channels &&
+         a.blend_if == b.blend_if && a.advanced == b.advanced && a.video == b.video &&
+         a.xmp == b.xmp;
 }
 
 Layer Layer::group(std::string name, std::vector<Layer> children) {

@@ -32,6 +32,7 @@
 #include "doc/text_layer.hpp"
 #include "doc/vector/mask.hpp"
 #include "doc/vector/shape_layer.hpp"
+#include "doc/vector/stroke.hpp"
 #include "doc/video/video_data.hpp"
 #include "raster/surface.hpp"
 
@@ -42,7 +43,8 @@ struct Layer;
 struct Group {
   std::vector<Layer> children;  // bottom first
   bool expanded = true;
-  std::optional<comps::Artboard> artboard;  // present: the group is an artboard
+  std::optional<comps::Artboard> artboard;          // present: the group is an artboard
+  std::optional<vector::ShapeStroke> frame_stroke;  // the stroke of a frame group
 
   Group();
   explicit Group(std::vector<Layer> children);
@@ -72,12 +74,16 @@ struct LayerContent {
   // "an" before an adjustment, "a" before every other kind.
   std::string_view article() const;
 
-  friend bool operator==(const LayerContent& a, const LayerContent& b);
+  friend bool operator==(const LayerContent&, const LayerContent&) = default;
 };
 
-// Every field of two text contents, the cached rendering included. (The text record declares no
-// equality of its own; a field added to it must be added here.)
-bool text_layers_equal(const TextLayer& a, const TextLayer& b);
+// A rendering of a fill kept for reuse. It is current only while `fill` equals the fill of the
+// layer holding it; commands may drop every fill cache of a document at any time.
+struct FillCache {
+  Fill fill;
+  raster::Surface surface;
+  friend bool operator==(const FillCache&, const FillCache&) = default;
+};
 
 // One tagged PSD layer block kept with a layer.
 struct PsdBlock {
@@ -105,6 +111,7 @@ struct alignas(64) Layer {
   LabelColor label = LabelColor::None;
   std::vector<PsdBlock> psd_blocks;
   std::optional<std::uint32_t> psd_id;
+  std::optional<FillCache> fill_cache;
   std::optional<std::uint64_t> link_group;
   std::uint32_t excluded_channels = 0;  // bit n excludes colour channel n from blending
   blend_if::BlendIf blend_if;
@@ -130,6 +137,7 @@ struct alignas(64) Layer {
     return group ? &group->children : nullptr;
   }
   // The raster of a pixel layer, or the cached raster of a type, shape or smart-object layer.
+  // Never the fill cache: a fill layer has no raster of its own.
   const raster::Surface* surface() const;
   // The surface of a pixel layer only; cached rasters are never handed out for editing.
   raster::Surface* surface_mut();

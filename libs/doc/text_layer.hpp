@@ -55,6 +55,9 @@ struct TextLayer {
   std::vector<ParagraphRun> paragraph_runs() const;
   // Copies the family, size and colour of the first stored character run into the summary.
   void sync_summary();
+
+  // Every field, the rendered copy and the PSD bytes included.
+  friend bool operator==(const TextLayer&, const TextLayer&) = default;
 };
 
 constexpr auto json_schema(std::type_identity<TextRun>) {

@@ -86,14 +86,23 @@ TEST(Document, Equality) {
   EXPECT_NE(ignoring, a);
   ignoring.selection = a.selection;
   EXPECT_EQ(ignoring, a);
+
+  Document with_path = a;
+  with_path.paths.push_back({"Path 1", {}, std::nullopt});
+  EXPECT_NE(with_path, a);
+  Document renamed = with_path;
+  renamed.paths[0].name = "Path 2";
+  EXPECT_NE(renamed, with_path);
 }
 
 TEST(Document, SnapshotsShareEveryTile) {
   auto doc = Document::with_background("s", 1024, 1024, ColorMode::Rgb, SampleType::U8,
                                        Color::rgb(0, 0, 1));
   doc.icc_profile = SharedBytes({1, 2, 3});
+  doc.paths.push_back({"Outline", {}, SharedBytes({4, 5})});
   DocumentRef snapshot = std::make_shared<const Document>(doc);
   Document edit = *snapshot;
+  EXPECT_TRUE(edit.paths[0].psd_raw->same_buffer(*snapshot->paths[0].psd_raw));
   const auto* before = snapshot->layers[0].surface()->tile({3, 3});
   const auto* after = edit.layers[0].surface()->tile({3, 3});
   ASSERT_TRUE(before && after);

@@ -2,6 +2,11 @@
 // duplication with fresh ids, equality, and mask reads.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
 #include "doc/layer.hpp"
 
 using namespace ostrel::doc;
@@ -75,32 +80,47 @@ TEST(Layer, GroupAndRasterConstructors) {
   EXPECT_EQ(s->default_bytes()[0], 0);
 }
 
+// Each kind with its display name and article, and whether it has a raster to hand out: pixels
+// always, type, shape and smart objects only once rendered, the rest never.
 TEST(Layer, ContentKinds) {
-  Layer pixels = Layer::raster("p", RGBA8);
-  EXPECT_EQ(pixels.content.kind_name(), "Pixel");
-  EXPECT_EQ(pixels.content.article(), "a");
-  Layer group = Layer::group("g", {});
-  EXPECT_EQ(group.content.kind_name(), "Group");
-  Layer adjustment("a", LayerContent{ostrel::doc::adjust::Adjustment{}});
-  EXPECT_EQ(adjustment.content.kind_name(), "Adjustment");
-  EXPECT_EQ(adjustment.content.article(), "an");
-  EXPECT_EQ(adjustment.surface(), nullptr);
-  Layer type("t", LayerContent{TextLayer{}});
-  EXPECT_EQ(type.content.kind_name(), "Type");
-  EXPECT_EQ(type.content.article(), "a");
-  EXPECT_EQ(type.surface(), nullptr);
-  std::get<TextLayer>(type.content.value).cache = painted();
-  EXPECT_NE(type.surface(), nullptr);
-  EXPECT_EQ(type.surface_mut(), nullptr);
-  Layer smart("s", LayerContent{SmartObject(LinkedSource{"a.psb"}, {}, std::nullopt)});
-  EXPECT_EQ(smart.content.kind_name(), "Smart Object");
-  EXPECT_EQ(smart.content.article(), "a");
-  EXPECT_EQ(smart.surface(), nullptr);
-  EXPECT_EQ(smart.surface_mut(), nullptr);
-  std::get<SmartObject>(smart.content.value).cache = painted();
-  EXPECT_NE(smart.surface(), nullptr);
-  EXPECT_EQ(smart.surface_mut(), nullptr);
-  EXPECT_EQ(group.surface(), nullptr);
+  using ostrel::color::Color;
+  struct Case {
+    LayerContent content;
+    std::string_view name;
+    std::string_view article;
+    bool cached;  // the kind keeps a rendered copy in `cache`
+  };
+  std::vector<Case> cases;
+  cases.push_back({LayerContent{Surface(RGBA8)}, "Pixel", "a", false});
+  cases.push_back({LayerContent{Group()}, "Group", "a", false});
+  cases.push_back({LayerContent{ostrel::doc::adjust::Adjustment{}}, "Adjustment", "an", false});
+  cases.push_back({LayerContent{Fill{Color::rgb(1, 0, 0)}}, "Fill", "a", false});
+  cases.push_back({LayerContent{TextLayer{}}, "Type", "a", true});
+  cases.push_back({LayerContent{vector::ShapeLayer{}}, "Shape", "a", true});
+  cases.push_back({LayerContent{SmartObject(LinkedSource{"a.psb"}, {}, std::nullopt)},
+                   "Smart Object", "a", true});
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layer layer("l", std::move(c.content));
+    EXPECT_EQ(layer.content.kind_name(), c.name);
+    EXPECT_EQ(layer.content.article(), c.article);
+    const bool pixel = layer.content.kind() == ContentKind::Pixel;
+    EXPECT_EQ(layer.surface() != nullptr, pixel);
+    EXPECT_EQ(layer.surface_mut() != nullptr, pixel);
+    EXPECT_EQ(layer.is_group(), layer.content.kind() == ContentKind::Group);
+    // A fill cache is not the layer's raster.
+    layer.fill_cache = FillCache{Fill{Color::rgb(1, 0, 0)}, painted()};
+    EXPECT_EQ(layer.surface() != nullptr, pixel);
+    std::visit(
+        [&](auto& payload) {
+          if constexpr (requires { payload.cache; }) {
+            payload.cache = painted();
+          }
+        },
+        layer.content.value);
+    EXPECT_EQ(layer.surface() != nullptr, pixel || c.cached);
+    EXPECT_EQ(layer.surface_mut() != nullptr, pixel);
+  }
 }
 
 TEST(Layer, CopySharesTilesAndStaysIndependent) {
@@ -121,20 +141,112 @@ TEST(Layer, CopySharesTilesAndStaysIndependent) {
   EXPECT_EQ(original.surface()->pixel(0, 0), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
 }
 
-// Text contents compare every field, the rendering included.
-TEST(Layer, TextContentEquality) {
-  Layer a("t", LayerContent{TextLayer{}});
-  std::get<TextLayer>(a.content.value).text = "Hello";
-  Layer b = a;
-  EXPECT_EQ(a, b);
-  std::get<TextLayer>(b.content.value).text = "Hullo";
-  EXPECT_NE(a, b);
-  b = a;
-  std::get<TextLayer>(b.content.value).cache = painted();
-  EXPECT_NE(a, b);
-  b = a;
-  std::get<TextLayer>(b.content.value).antialias = ostrel::doc::text::AntiAlias::Sharp;
-  EXPECT_NE(a, b);
+// Layer equality is written out field by field: a change to any one field, inside the content
+// included, makes two layers unequal, and a copy with the same change is equal again.
+TEST(Layer, EveryFieldTakesPartInEquality) {
+  using ostrel::color::Color;
+  using Edit = std::function<void(Layer&)>;
+  const Color red = Color::rgb(1, 0, 0);
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"id", [](Layer& l) { l.id = LayerId::fresh(); }},
+      {"name", [](Layer& l) { l.name = "other"; }},
+      {"visible", [](Layer& l) { l.visible = false; }},
+      {"locks", [](Layer& l) { l.locks.artboard = true; }},
+      {"blend", [](Layer& l) { l.blend = BlendMode::Multiply; }},
+      {"opacity", [](Layer& l) { l.opacity = 0.5f; }},
+      {"fill_opacity", [](Layer& l) { l.fill_opacity = 0.5f; }},
+      {"clipped", [](Layer& l) { l.clipped = true; }},
+      {"mask", [](Layer& l) { l.mask = LayerMask::hide_all(); }},
+      {"vector_mask", [](Layer& l) { l.vector_mask = vector::VectorMask{}; }},
+      {"effects", [](Layer& l) { l.effects.enabled = false; }},
+      {"label", [](Layer& l) { l.label = LabelColor::Red; }},
+      {"content", [](Layer& l) { l.content = LayerContent{Fill{Color::rgb(0, 0, 1)}}; }},
+      {"psd_blocks",
+       [](Layer& l) {
+         l.psd_blocks.push_back({{'l', 'u', 'n', 'i'}, {}});
+       }},
+      {"psd_id", [](Layer& l) { l.psd_id = 4; }},
+      {"fill_cache", [](Layer& l) { l.fill_cache.reset(); }},
+      {"fill_cache.fill", [](Layer& l) { l.fill_cache->fill = Fill{Color::rgb(0, 0, 1)}; }},
+      {"fill_cache.surface",
+       [](Layer& l) {
+         const float px[] = {1, 0, 0, 1};
+         ASSERT_TRUE(l.fill_cache->surface.fill_rect({0, 0, 1, 1}, px).has_value());
+       }},
+      {"link_group", [](Layer& l) { l.link_group = 2; }},
+      {"excluded_channels", [](Layer& l) { l.excluded_channels = 1; }},
+      {"blend_if", [](Layer& l) { l.blend_if.ranges.push_back({}); }},
+      {"advanced", [](Layer& l) { l.advanced.blend_interior = true; }},
+      {"video", [](Layer& l) { l.video = video::VideoData({}, 24.0f); }},
+      {"xmp", [](Layer& l) { l.xmp = SharedText("<x/>"); }},
+  };
+  Layer base("f", LayerContent{Fill{red}});
+  base.fill_cache = FillCache{Fill{red}, Surface(RGBA8)};
+  for (const auto& [field, edit] : edits) {
+    SCOPED_TRACE(field);
+    Layer changed = base;
+    edit(changed);
+    EXPECT_NE(changed, base);
+    EXPECT_EQ(Layer(changed), changed);
+  }
+}
+
+// Changes deep inside a content: a text record, a shape, a group's frame stroke.
+TEST(Layer, ContentEquality) {
+  Layer text("t", LayerContent{TextLayer{}});
+  std::get<TextLayer>(text.content.value).text = "Hello";
+  Layer shape("s", LayerContent{vector::ShapeLayer{}});
+  Layer group = Layer::group("g", {});
+  using Edit = std::function<void(Layer&)>;
+  const std::vector<std::tuple<const char*, const Layer*, Edit>> cases = {
+      {"text", &text, [](Layer& l) { std::get<TextLayer>(l.content.value).text = "Hullo"; }},
+      {"text cache", &text,
+       [](Layer& l) { std::get<TextLayer>(l.content.value).cache = painted(); }},
+      {"antialias", &text,
+       [](Layer& l) {
+         std::get<TextLayer>(l.content.value).antialias = ostrel::doc::text::AntiAlias::Sharp;
+       }},
+      {"shape stroke", &shape,
+       [](Layer& l) {
+         std::get<vector::ShapeLayer>(l.content.value).stroke = vector::ShapeStroke{};
+       }},
+      {"shape cache", &shape,
+       [](Layer& l) { std::get<vector::ShapeLayer>(l.content.value).cache = painted(); }},
+      {"frame stroke", &group,
+       [](Layer& l) { std::get<Group>(l.content.value).frame_stroke = vector::ShapeStroke{}; }},
+      {"expanded", &group, [](Layer& l) { std::get<Group>(l.content.value).expanded = false; }},
+  };
+  for (const auto& [what, layer, edit] : cases) {
+    SCOPED_TRACE(what);
+    Layer changed = *layer;
+    EXPECT_EQ(changed, *layer);
+    edit(changed);
+    EXPECT_NE(changed, *layer);
+  }
+}
+
+// A copied frame group keeps its stroke; copies of shape and fill caches share their tiles.
+TEST(Layer, CopiesOfCachesShareTiles) {
+  Layer frame = Layer::group("frame", {});
+  vector::ShapeStroke stroke;
+  stroke.width = 7.0f;
+  std::get<Group>(frame.content.value).frame_stroke = stroke;
+  Layer frame_copy = frame.duplicate();
+  ASSERT_TRUE(std::get<Group>(frame_copy.content.value).frame_stroke.has_value());
+  EXPECT_EQ(std::get<Group>(frame_copy.content.value).frame_stroke->width, 7.0f);
+
+  vector::ShapeLayer shape;
+  shape.cache = painted();
+  shape.psd_raw = SharedBytes({1, 2});
+  Layer layer("s", LayerContent{std::move(shape)});
+  layer.fill_cache = FillCache{Fill{ostrel::color::Color::rgb(0, 1, 0)}, painted()};
+  Layer copy = layer;
+  const auto& a = std::get<vector::ShapeLayer>(layer.content.value);
+  const auto& b = std::get<vector::ShapeLayer>(copy.content.value);
+  EXPECT_TRUE(same_tile(*a.cache->tile({0, 0}), *b.cache->tile({0, 0})));
+  EXPECT_TRUE(a.psd_raw->same_buffer(*b.psd_raw));
+  EXPECT_TRUE(
+      same_tile(*layer.fill_cache->surface.tile({0, 0}), *copy.fill_cache->surface.tile({0, 0})));
 }
 
 TEST(Layer, EqualBuffersCompareEqual) {
