@@ -44,7 +44,8 @@ Group::Group(std::vector<Layer> children_) : children(std::move(children_)) {}
 Group::Group(Group&& other) noexcept = default;
 Group& Group::operator=(Group&& other) noexcept = default;
 
-Group::Group(const Group& other) : expanded(other.expanded), artboard(other.artboard) {
+Group::Group(const Group& other)
+    : expanded(other.expanded), artboard(other.artboard), frame_stroke(other.frame_stroke) {
   if (COPY_QUEUE) {
     COPY_QUEUE->emplace_back(&other, this);
     return;
@@ -88,7 +89,7 @@ Group::~Group() {
 
 bool operator==(const Group& a, const Group& b) {
   if (a.children.size() != b.children.size() || a.expanded != b.expanded ||
-      a.artboard != b.artboard) {
+      a.artboard != b.artboard || a.frame_stroke != b.frame_stroke) {
     return false;
   }
   if (COMPARE_QUEUE) {

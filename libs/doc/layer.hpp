@@ -42,7 +42,8 @@ struct Layer;
 struct Group {
   std::vector<Layer> children;  // bottom first
   bool expanded = true;
-  std::optional<comps::Artboard> artboard;  // present: the group is an artboard
+  std::optional<comps::Artboard> artboard;          // present: the group is an artboard
+  std::optional<vector::ShapeStroke> frame_stroke;  // the stroke of a frame group
 
   Group();
   explicit Group(std::vector<Layer> children);
