@@ -1,4 +1,5 @@
-// Fill and shape records as the content of a layer: kind, cached raster, copies and equality.
+// Fill and shape records as the content of a layer, and a group's frame stroke: kind, cached
+// raster, copies and equality.
 #include <gtest/gtest.h>
 
 #include "doc/layer.hpp"
@@ -48,6 +49,24 @@ TEST(VectorLayerContent, FillAndShapeLayersCarryTheirRecords) {
   Layer other_fill = fill;
   std::get<Fill>(other_fill.content.value) = Fill{Color::rgb(1, 0, 0.5f)};
   EXPECT_NE(other_fill, fill);
+}
+
+TEST(VectorLayerContent, GroupsCarryAFrameStrokeThroughCopies) {
+  Layer frame = Layer::group("Frame 1", {Layer::raster("inside", RGBA8)});
+  auto& group = std::get<Group>(frame.content.value);
+  EXPECT_FALSE(group.frame_stroke.has_value());
+  group.frame_stroke = vector::ShapeStroke{};
+  group.frame_stroke->width = 6;
+
+  Layer copy = frame;
+  const auto& copied = std::get<Group>(copy.content.value);
+  ASSERT_TRUE(copied.frame_stroke.has_value());
+  EXPECT_EQ(copied.frame_stroke->width, 6.0f);
+  EXPECT_EQ(copy, frame);
+  std::get<Group>(copy.content.value).frame_stroke->dashes = {2, 1};
+  EXPECT_NE(copy, frame);
+  std::get<Group>(copy.content.value).frame_stroke.reset();
+  EXPECT_NE(copy, frame);
 }
 
 }  // namespace
