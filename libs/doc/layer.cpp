@@ -115,9 +115,35 @@ ContentKind LayerContent::kind() const {
     ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
     ContentKind operator()(const Group&) const { return ContentKind::Group; }
     ContentKind operator()(const adjust::Adjustment&) const { return ContentKind::Adjustment; }
+    ContentKind operator()(const TextLayer&) const { return ContentKind::Type; }
     ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
   };
   return std::visit(Kind{}, value);
+}
+
+bool text_layers_equal(const TextLayer& a, const TextLayer& b) {
+  return a.text == b.text && a.font_family == b.font_family && a.size_pt == b.size_pt &&
+         a.color == b.color && a.transform == b.transform && a.cache == b.cache &&
+         a.psd_raw == b.psd_raw && a.runs == b.runs && a.paragraphs == b.paragraphs &&
+         a.shape == b.shape && a.orientation == b.orientation && a.antialias == b.antialias &&
+         a.warp == b.warp;
+}
+
+bool operator==(const LayerContent& a, const LayerContent& b) {
+  if (a.value.index() != b.value.index()) {
+    return false;
+  }
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const auto& y = std::get<T>(b.value);
+        if constexpr (std::is_same_v<T, TextLayer>) {
+          return text_layers_equal(x, y);
+        } else {
+          return x == y;
+        }
+      },
+      a.value);
 }
 
 std::string_view LayerContent::kind_name() const {
@@ -159,6 +185,9 @@ const raster::Surface* Layer::surface() const {
   }
   if (const auto* smart = std::get_if<SmartObject>(&content.value)) {
     return smart->cache ? &*smart->cache : nullptr;
+  }
+  if (const auto* text = std::get_if<TextLayer>(&content.value)) {
+    return text->cache ? &*text->cache : nullptr;
   }
   return nullptr;
 }

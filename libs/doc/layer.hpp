@@ -28,6 +28,7 @@
 #include "doc/locks.hpp"
 #include "doc/shared_bytes.hpp"
 #include "doc/smart_object.hpp"
+#include "doc/text_layer.hpp"
 #include "doc/vector/mask.hpp"
 #include "doc/video/video_data.hpp"
 #include "raster/surface.hpp"
@@ -59,7 +60,7 @@ enum class ContentKind : std::uint8_t { Pixel, Group, Adjustment, Fill, Type, Sh
 
 // What a layer is. The kind changes only by replacing the whole content.
 struct LayerContent {
-  std::variant<raster::Surface, Group, adjust::Adjustment, SmartObject> value;
+  std::variant<raster::Surface, Group, adjust::Adjustment, TextLayer, SmartObject> value;
 
   ContentKind kind() const;
   // "Pixel", "Group", "Adjustment", "Fill", "Type", "Shape", "Smart Object".
@@ -67,8 +68,12 @@ struct LayerContent {
   // "an" before an adjustment, "a" before every other kind.
   std::string_view article() const;
 
-  friend bool operator==(const LayerContent&, const LayerContent&) = default;
+  friend bool operator==(const LayerContent& a, const LayerContent& b);
 };
+
+// Every field of two text contents, the cached rendering included. (The text record declares no
+// equality of its own; a field added to it must be added here.)
+bool text_layers_equal(const TextLayer& a, const TextLayer& b);
 
 // One tagged PSD layer block kept with a layer.
 struct PsdBlock {

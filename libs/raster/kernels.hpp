@@ -103,8 +103,21 @@ inline void copy_bytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
   }
 #endif
-  if (i < n) {
-    std::memcpy(dst + i, src + i, n - i);
+  // The remainder in fixed-size pieces, which compile to single moves instead of a library call.
+  if (n - i >= 8) {
+    std::memcpy(dst + i, src + i, 8);
+    i += 8;
+  }
+  if (n - i >= 4) {
+    std::memcpy(dst + i, src + i, 4);
+    i += 4;
+  }
+  if (n - i >= 2) {
+    std::memcpy(dst + i, src + i, 2);
+    i += 2;
+  }
+  if (n - i >= 1) {
+    dst[i] = src[i];
   }
 }
 

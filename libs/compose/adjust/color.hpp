@@ -13,6 +13,7 @@
 
 #include "color/convert.hpp"
 #include "color/format.hpp"
+#include "compose/adjust/hsl.hpp"
 #include "compose/adjust/region.hpp"
 #include "compose/adjust/transfer.hpp"
 #include "doc/adjust/adjustment.hpp"
@@ -39,25 +40,12 @@ struct BalanceCurve {
   float eval(float x) const;
 };
 
-struct Hsl {
-  float h = 0;  // 0..1
-  float s = 0;
-  float l = 0;
-};
-
-Hsl rgb_to_hsl(Rgb rgb);
-Rgb hue_rgb(float h, float p, float q);
-
 Rgb vibrance_px(Rgb rgb, Transfer transfer, float vibrance, float saturation, float limit);
 Rgb vibrance_lin(Rgb rgb, float vibrance);
-Rgb range_lightness(Rgb rgb, float lightness);
 
 // Hue shift (degrees), saturation and lightness changes over the hue circle (4096 entries).
 using HueTables = std::array<std::vector<float>, 3>;
 HueTables hue_range_tables(const std::array<doc::adjust::HueRange, 6>& ranges);
-Rgb hue_saturation_in(Rgb rgb, bool colorize, Depth depth, float hue, float saturation,
-                      float lightness);
-float colorize_saturation(bool colorize, Depth depth, float saturation, float lightness);
 
 // Reds, yellows, greens, cyans, blues, magentas in per cent.
 float black_white_gray(Rgb rgb, const std::array<float, 6>& weights);

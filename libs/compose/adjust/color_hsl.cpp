@@ -7,19 +7,9 @@
 namespace ostrel::compose::adjust::color {
 namespace {
 
-using ostrel::color::SampleType;
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 float amount(float v) { return std::isfinite(v) ? std::clamp(v, -100.0f, 100.0f) : 0.0f; }
-
-float max3(Rgb c) { return std::fmax(std::fmax(c[0], c[1]), c[2]); }
-float min3(Rgb c) { return std::fmin(std::fmin(c[0], c[1]), c[2]); }
-
-float wrap01(float t) {
-  t = t - std::trunc(t);
-  return t < 0.0f ? t + 1.0f : t;
-}
 
 }  // namespace
 
@@ -90,49 +80,9 @@ float BalanceCurve::eval(float x) const {
   return std::pow(t, power);
 }
 
-Hsl rgb_to_hsl(Rgb rgb) {
-  float mx = max3(rgb);
-  float mn = min3(rgb);
-  float l = (mx + mn) / 2.0f;
-  if (std::fabs(mx - mn) < 1e-7f) {
-    return {0.0f, 0.0f, l};
-  }
-  float d = mx - mn;
-  float s = d / (l > 0.5f ? 2.0f - mx - mn : mx + mn);
-  float sixths = 0;
-  if (mx == rgb[0]) {
-    sixths = std::fmod((rgb[1] - rgb[2]) / d, 6.0f);
-    if (sixths < 0.0f) {
-      sixths += 6.0f;
-    }
-  } else if (mx == rgb[1]) {
-    sixths = (rgb[2] - rgb[0]) / d + 2.0f;
-  } else {
-    sixths = (rgb[0] - rgb[1]) / d + 4.0f;
-  }
-  return {sixths / 6.0f, s, l};
-}
-
-Rgb hue_rgb(float h, float p, float q) {
-  auto one = [&](float t) {
-    t = wrap01(t);
-    if (t < 1.0f / 6.0f) {
-      return p + (q - p) * 6.0f * t;
-    }
-    if (t < 0.5f) {
-      return q;
-    }
-    if (t < 2.0f / 3.0f) {
-      return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
-    }
-    return p;
-  };
-  return {one(h + 1.0f / 3.0f), one(h), one(h - 1.0f / 3.0f)};
-}
-
 Rgb vibrance_lin(Rgb rgb, float v) {
-  float mx = max3(rgb);
-  float mn = min3(rgb);
+  float mx = detail::max3(rgb);
+  float mn = detail::min3(rgb);
   float d = mx - mn;
   if (!(mx > 0.0f && d > 1e-9f)) {
     return rgb;
@@ -187,14 +137,6 @@ Rgb vibrance_px(Rgb rgb, Transfer transfer, float vibrance, float saturation, fl
   return out;
 }
 
-Rgb range_lightness(Rgb rgb, float lightness) {
-  float l = std::clamp(lightness, -1.0f, 1.0f);
-  float target = l > 0.0f ? max3(rgb) : min3(rgb);
-  float a = std::fabs(l);
-  return {rgb[0] + (target - rgb[0]) * a, rgb[1] + (target - rgb[1]) * a,
-          rgb[2] + (target - rgb[2]) * a};
-}
-
 HueTables hue_range_tables(const std::array<doc::adjust::HueRange, 6>& ranges) {
   HueTables t{std::vector<float>(4096, 0.0f), std::vector<float>(4096, 0.0f),
               std::vector<float>(4096, 0.0f)};
@@ -211,63 +153,6 @@ HueTables hue_range_tables(const std::array<doc::adjust::HueRange, 6>& ranges) {
     }
   }
   return t;
-}
-
-float colorize_saturation(bool colorize, Depth depth, float saturation, float lightness) {
-  if (colorize && depth == SampleType::F32) {
-    return std::clamp(saturation, -1.0f, 1.0f) * (1.0f - std::min(std::fabs(lightness), 1.0f));
-  }
-  return saturation;
-}
-
-Rgb hue_saturation_in(Rgb rgb, bool colorize, Depth depth, float hue, float saturation,
-                      float lightness) {
-  auto from_hsl = [](float h, float sat, float l) {
-    float q = l < 0.5f ? l * (1.0f + sat) : l + sat - l * sat;
-    float p = 2.0f * l - q;
-    return hue_rgb(h, p, q);
-  };
-  if (colorize) {
-    float l0 = (max3(rgb) + min3(rgb)) / 2.0f;
-    float h = std::fmod(hue, 360.0f);
-    if (h < 0.0f) {
-      h += 360.0f;
-    }
-    float sat = std::min(std::fabs(saturation), 1.0f);
-    float light = lightness > 0.0f ? l0 + lightness * (1.0f - l0) : (lightness + 1.0f) * l0;
-    if (!(sat > 0.0f)) {
-      return {light, light, light};
-    }
-    return from_hsl(h / 360.0f, sat, light);
-  }
-  Rgb lit{};
-  for (int k = 0; k < 3; ++k) {
-    lit[k] = lightness > 0.0f ? rgb[k] + (1.0f - rgb[k]) * lightness : rgb[k] * (1.0f + lightness);
-  }
-  Hsl hsl = rgb_to_hsl(lit);
-  float d = max3(lit) - min3(lit);
-  float h = hue / 360.0f + hsl.h;
-  h = h - std::floor(h);
-  if (depth == SampleType::F32) {
-    float s = std::clamp(saturation, -1.0f, 1.0f);
-    float f = 0;
-    if (s > 0.0f) {
-      auto step = static_cast<std::int32_t>(std::floor(254.0f * s + 0.0001f));
-      std::int32_t denom = std::max(255 - step, 1);
-      f = static_cast<float>(std::min(65280 / denom, 32767)) / 256.0f;
-    } else {
-      f = 1.0f - std::floor(-256.0f * s + 0.0001f) / 256.0f;
-    }
-    float half = d * f / 2.0f;
-    return hue_rgb(h, hsl.l - half, hsl.l + half);
-  }
-  float sat = saturation > 0.0f ? hsl.s / std::max(1.0f - saturation, 1.0f / 512.0f)
-                                : (1.0f + saturation) * hsl.s;
-  sat = clamp01(sat);
-  if (!(sat > 0.0f)) {
-    return {hsl.l, hsl.l, hsl.l};
-  }
-  return from_hsl(h, sat, hsl.l);
 }
 
 }  // namespace ostrel::compose::adjust::color

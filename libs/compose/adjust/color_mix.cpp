@@ -150,7 +150,8 @@ Rgb lut3d_sample(std::span<const float> samples, std::uint32_t size, Rgb rgb, bo
   float frac[3];
   for (int c = 0; c < 3; ++c) {
     float p = index_clamp(rgb[c]) * static_cast<float>(n - 1);
-    auto i = std::min<std::uint64_t>(static_cast<std::uint64_t>(p), n - 2);
+    auto i =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(p)), n - 2);
     base[c] = static_cast<std::size_t>(i);
     frac[c] = p - static_cast<float>(i);
   }

@@ -57,7 +57,19 @@ bool float_tone_extrapolates(const doc::adjust::Adjustment& adjustment,
                              ostrel::color::ColorMode mode);
 
 // The table at v (clamped to 0..1), linear between neighbouring entries. A NaN stays NaN.
-float lut(std::span<const float> table, float v);
+inline float lut(std::span<const float> table, float v) {
+  std::size_t n = table.size();
+  if (n == 0) {
+    return v;
+  }
+  float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // a NaN indexes entry 0 ...
+  float x = c * static_cast<float>(n - 1);
+  auto i = static_cast<std::size_t>(static_cast<std::int64_t>(x));
+  std::size_t j = i + 1 < n ? i + 1 : n - 1;
+  float f = x - static_cast<float>(i);
+  float r = (1.0f - f) * table[i] + f * table[j];
+  return v == v ? r : v;  // ... and comes back as itself
+}
 // As `lut` within 0..1; beyond it the table continues with the slope of its last (first) 16
 // steps.
 float lut_extended(std::span<const float> table, float v);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "color/cmyk.hpp"
 #include "color/convert.hpp"
 #include "compose/adjust/bands.hpp"
@@ -63,6 +64,25 @@ float lookup(std::span<const float> t, float v) {
 
 template <bool Extended>
 void apply_rgb(PixelRegion region, const ToneTables& tables, Flags flags) {
+  if (!Extended && !flags[0] && !flags[1] && !flags[2]) {
+    // The common case: all three channels through their tables, no extension.
+    std::span<const float> t0 = tables[0];
+    std::span<const float> t1 = tables[1];
+    std::span<const float> t2 = tables[2];
+    for_each_band(region, [=](std::span<Rgba> px, std::size_t) {
+      for (Rgba& p : px) {
+        if (adjusts(p)) {
+          float r = lut(t0, p[0]);
+          float g = lut(t1, p[1]);
+          float b = lut(t2, p[2]);
+          p[0] = r;
+          p[1] = g;
+          p[2] = b;
+        }
+      }
+    });
+    return;
+  }
   for_each_band(region, [&](std::span<Rgba> px, std::size_t) {
     for (Rgba& p : px) {
       if (!adjusts(p)) {
@@ -124,16 +144,21 @@ ToneTables tone_luts_q(const Adjustment& adjustment, std::optional<float> quantu
   ToneTables out;
   if (const auto* lv = std::get_if<Levels>(&adjustment.value)) {
     const LevelsChannel& master = lv->space == ToneSpace::Lab ? IDENTITY_LEVELS : lv->master;
+    std::array<const LevelsChannel*, 4> channels{};
     for (std::size_t k = 0; k < 4; ++k) {
-      const LevelsChannel& channel =
-          k < 3 ? lv->per_channel[k] : (lv->space == ToneSpace::Cmyk ? lv->black : IDENTITY_LEVELS);
-      Table t(TABLE_SIZE);
-      for (std::size_t i = 0; i < TABLE_SIZE; ++i) {
-        float u = static_cast<float>(i) / 4095.0f;
-        t[i] = levels_q(master, quantum, levels_q(channel, quantum, u));
-      }
-      out[k] = std::move(t);
+      channels[k] = k < 3 ? &lv->per_channel[k]
+                          : (lv->space == ToneSpace::Cmyk ? &lv->black : &IDENTITY_LEVELS);
+      out[k].resize(TABLE_SIZE);
     }
+    // Each entry costs a few powers: the entries are filled in parallel blocks.
+    base::parallel_for(TABLE_SIZE / 256, [&](std::size_t block) {
+      for (std::size_t i = block * 256; i < (block + 1) * 256; ++i) {
+        float u = static_cast<float>(i) / 4095.0f;
+        for (std::size_t k = 0; k < 4; ++k) {
+          out[k][i] = levels_q(master, quantum, levels_q(*channels[k], quantum, u));
+        }
+      }
+    });
     return out;
   }
   if (const auto* cv = std::get_if<Curves>(&adjustment.value)) {
@@ -195,18 +220,6 @@ bool float_tone_extrapolates(const Adjustment& adjustment,
   const auto* cv = std::get_if<Curves>(&adjustment.value);
   return cv != nullptr && cv->space == ToneSpace::Rgb && depth == ostrel::color::SampleType::F32 &&
          mode == ostrel::color::ColorMode::Rgb;
-}
-
-float lut(std::span<const float> table, float v) {
-  std::size_t n = table.size();
-  if (n == 0 || std::isnan(v)) {
-    return n == 0 ? v : NAN;
-  }
-  float x = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(n - 1);
-  auto i = static_cast<std::size_t>(x);
-  std::size_t j = std::min(i + 1, n - 1);
-  float f = x - static_cast<float>(i);
-  return (1.0f - f) * table[i] + f * table[j];
 }
 
 float lut_extended(std::span<const float> table, float v) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "compose/effects/blur.hpp"
 #include "compose/effects/luts.hpp"
 #include "compose/effects/sharp_edges.hpp"
@@ -212,8 +213,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
     return std::unexpected(h.error());
   }
   if (bevel.contour) {
-    paint::Table table = paint::bevel_contour_lut(bevel.contour->contour);
-    h->map([&](float v) { return paint::lut_at(table, v); });
+    paint::apply_lut(*h, paint::bevel_contour_lut(bevel.contour->contour));
   }
   if (bevel.texture) {
     press_texture(*h, bevel, g, texture, patterns);
@@ -282,14 +282,19 @@ raster::Result<Map> satin_map(const Map& shape, const de::Satin& satin) {
   if (auto r = blur::tent(*b, satin.size); !r) {
     return std::unexpected(r.error());
   }
-  for (std::size_t i = 0; i < a->values.size(); ++i) {
-    float s = std::fabs(a->values[i] - b->values[i]);
-    a->values[i] = satin.invert ? 1.0f - s : s;
-  }
+  float* av = a->values.data();
+  const float* bv = b->values.data();
+  base::parallel_for(
+      a->values.size(),
+      [&](std::size_t i) {
+        float s = std::fabs(av[i] - bv[i]);
+        av[i] = satin.invert ? 1.0f - s : s;
+      },
+      16384);
   paint::apply_lut(*a, paint::satin_lut(satin));
-  for (std::size_t i = 0; i < a->values.size(); ++i) {
-    a->values[i] *= shape.values[i];
-  }
+  const float* sv = shape.values.data();
+  base::parallel_for(
+      a->values.size(), [&](std::size_t i) { av[i] *= sv[i]; }, 16384);
   return a;
 }
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/distance.hpp"
 #include "compose/effects/units.hpp"
@@ -91,6 +92,39 @@ void tent_row(const float* src, float* dst, std::size_t n, const BoxShape& box,
   }
 }
 
+// The transpose of a width x height plane into `out` (of the same size): output rows (source
+// columns) in blocks of 32 as parallel units. Each 32 x 32 tile is read by source rows into a
+// small local tile and written by output rows, so that neither side walks a long stride.
+void transpose_into(std::span<const float> plane, std::size_t width, std::size_t height,
+                    std::span<float> out) {
+  if (width == 0 || height == 0) {
+    return;
+  }
+  distance::par_units(
+      plane.size(), out, TRANSPOSE_BLOCK * height, std::span<float>(), 0,
+      [] { return distance::NoScratch{}; },
+      [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
+        std::size_t c0 = unit * TRANSPOSE_BLOCK;
+        std::size_t cols = block.size() / height;
+        float tile[TRANSPOSE_BLOCK][TRANSPOSE_BLOCK + 1];
+        for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
+          std::size_t rows = std::min(TRANSPOSE_BLOCK, height - r0);
+          for (std::size_t r = 0; r < rows; ++r) {
+            const float* in = plane.data() + (r0 + r) * width + c0;
+            for (std::size_t c = 0; c < cols; ++c) {
+              tile[r][c] = in[c];
+            }
+          }
+          for (std::size_t c = 0; c < cols; ++c) {
+            float* o = block.data() + c * height + r0;
+            for (std::size_t r = 0; r < rows; ++r) {
+              o[r] = tile[r][c];
+            }
+          }
+        }
+      });
+}
+
 }  // namespace
 
 TentKernel tent_kernel(float size) {
@@ -146,27 +180,9 @@ void rows_par(std::span<const float> src, std::span<float> dst, std::size_t widt
 raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
                                                  std::size_t height) {
   auto out = try_vector<float>(plane.size(), 0.0f);
-  if (!out || width == 0 || height == 0) {
-    return out;
+  if (out) {
+    transpose_into(plane, width, height, *out);
   }
-  // Output rows (source columns) in blocks of 32; each block copies 32 x 32 tiles.
-  distance::par_units(
-      plane.size(), std::span<float>(*out), TRANSPOSE_BLOCK * height, std::span<float>(), 0,
-      [] { return distance::NoScratch{}; },
-      [&](distance::NoScratch&, std::size_t unit, std::span<float> block, std::span<float>) {
-        std::size_t c0 = unit * TRANSPOSE_BLOCK;
-        std::size_t cols = block.size() / height;
-        for (std::size_t r0 = 0; r0 < height; r0 += TRANSPOSE_BLOCK) {
-          std::size_t r1 = std::min(r0 + TRANSPOSE_BLOCK, height);
-          for (std::size_t c = 0; c < cols; ++c) {
-            float* o = block.data() + c * height;
-            const float* in = plane.data() + c0 + c;
-            for (std::size_t r = r0; r < r1; ++r) {
-              o[r] = in[r * width];
-            }
-          }
-        }
-      });
   return out;
 }
 
@@ -174,21 +190,15 @@ raster::Result<> tent(Map& map, float size) {
   if (tent_kernel(size).radius == 0 || map.is_empty()) {
     return {};
   }
-  auto rows = try_vector<float>(map.values.size(), 0.0f);
-  if (!rows) {
-    return std::unexpected(rows.error());
-  }
-  rows_par(map.values, *rows, map.width, size);
-  auto columns = transpose_map(*rows, map.width, map.height);
+  auto columns = try_vector<float>(map.values.size(), 0.0f);
   if (!columns) {
     return std::unexpected(columns.error());
   }
-  rows_par(*columns, *rows, map.height, size);
-  auto back = transpose_map(*rows, map.height, map.width);
-  if (!back) {
-    return std::unexpected(back.error());
-  }
-  map.values = std::move(*back);
+  // A row is copied into its scratch before it is written, so both passes run in place.
+  rows_par(map.values, map.values, map.width, size);
+  transpose_into(map.values, map.width, map.height, *columns);
+  rows_par(*columns, *columns, map.height, size);
+  transpose_into(*columns, map.height, map.width, map.values);
   return {};
 }
 
@@ -203,7 +213,10 @@ raster::Result<Map> dilate(const Map& map, float radius) {
   if (!(radius > 0.0f)) {
     auto copy = Map::try_new(map.width, map.height);
     if (copy) {
-      std::copy(map.values.begin(), map.values.end(), copy->values.begin());
+      const float* src = map.values.data();
+      float* dst = copy->values.data();
+      base::parallel_for(
+          map.values.size(), [&](std::size_t i) { dst[i] = src[i]; }, 65536);
     }
     return copy;
   }

@@ -31,7 +31,8 @@ TentKernel tent_kernel(float size);
 void tent_line(std::span<const float> src, std::span<float> dst, float size);
 // One box pass: dst[i] is the box of `size` centred on src[start + i] (zeros outside src).
 void box_line(std::span<const double> src, std::int64_t start, std::span<double> dst, float size);
-// tent_line over every row of a plane of `width`-value rows, as parallel units.
+// tent_line over every row of a plane of `width`-value rows, as parallel units; src and dst may
+// be the same plane.
 void rows_par(std::span<const float> src, std::span<float> dst, std::size_t width, float size);
 raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
                                                  std::size_t height);

@@ -1,35 +1,36 @@
 // Exact and chamfer distance fields of coverage maps.
 //
-// The exact transform runs its two passes on blocks of 16 columns (pass 1) and 16 rows (pass 2)
-// so that both passes read the image a row at a time; every line is still transformed on its own,
-// so the blocks change nothing in the result.
+// The exact fields fuse their finishing step into the transform's second pass (see edt.hpp), so
+// that no intermediate distance or nearest list is written for them.
 #include "compose/effects/distance.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <tuple>
+#include <type_traits>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
+#include "compose/effects/edt.hpp"
 #include "compose/effects/units.hpp"
 
 namespace ostrel::compose::effects::distance {
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr std::size_t BLOCK = 16;
 const float SQRT2 = std::sqrt(2.0f);
 const float SQRT5 = std::sqrt(5.0f);
 
 float square_of(std::size_t q) {
   return static_cast<float>(static_cast<std::uint64_t>(q) * static_cast<std::uint64_t>(q));
 }
-
-struct BlockScratch {
-  Dt1Scratch line;
-  std::vector<float> block;
-  BlockScratch(std::size_t n, std::size_t block_values) : line(n), block(block_values) {}
-};
 
 raster::Result<Nearest> far_fallback(std::size_t count) {
   auto distances = try_vector<float>(count, FAR_DISTANCE);
@@ -43,94 +44,205 @@ raster::Result<Nearest> far_fallback(std::size_t count) {
   return Nearest{std::move(*distances), std::move(*nearest)};
 }
 
-template <class Pred>
-raster::Result<Seeds> seeds_of(const Map& map, Pred pred) {
-  const float* v = map.values.data();
-  return par_fill<std::uint8_t>(map.width, map.height, 0,
-                                [&](std::size_t i) -> std::uint8_t { return pred(v[i]) ? 1 : 0; });
-}
+// One chamfer pass on values alone, in pass order: the forward pass walks rows top to bottom and
+// pixels left to right; the backward pass is the same walk on the mirrored image. Only the
+// previous pixel of a row depends on the pass's own progress in that row; the six candidates from
+// the two rows already done are combined first. A candidate only ever replaces a value it is
+// strictly below, so the order in which candidates are combined cannot change the values.
+//
+// Rows run in a pipeline: a worker takes the next row and walks it in chunks, each chunk waiting
+// until the row before has finished two columns past it. Every value is computed from the same
+// final neighbours as in a serial walk, so the result does not depend on the threads.
+class ChamferPass {
+ public:
+  ChamferPass(float* values, std::size_t width, std::size_t height, bool forward)
+      : values_(values), w_(width), h_(height), forward_(forward) {}
 
-// The chamfer forward and backward passes on values alone. Only the left (forward) or right
-// (backward) neighbour depends on the pass's own progress in a row; the six candidates from the
-// rows already done are combined first. A candidate only ever replaces a value it is strictly
-// below, so the order of the candidates cannot change the values.
+  void run() {
+    int threads = par_threads(w_ * h_);
+    if (threads <= 1 || h_ < 3) {
+      Scratch s(w_);
+      for (std::size_t r = 0; r < h_; ++r) {
+        walk(r, 0, w_, s, INF);
+      }
+      return;
+    }
+    progress_ = std::vector<std::atomic<std::size_t>>(h_);
+    for (auto& p : progress_) {
+      p.store(0, std::memory_order_relaxed);
+    }
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+      Scratch s(CHUNK);
+      for (;;) {
+        std::size_t r = next.fetch_add(1, std::memory_order_relaxed);
+        if (r >= h_) {
+          return;
+        }
+        float carry = INF;
+        for (std::size_t k0 = 0; k0 < w_; k0 += CHUNK) {
+          std::size_t k1 = std::min(k0 + CHUNK, w_);
+          if (r > 0) {
+            std::size_t need = std::min(k1 + 2, w_);
+            while (progress_[r - 1].load(std::memory_order_acquire) < need) {
+              std::this_thread::yield();
+            }
+          }
+          carry = walk(r, k0, k1, s, carry);
+          progress_[r].store(k1, std::memory_order_release);
+        }
+      }
+    };
+    auto t = static_cast<std::size_t>(threads);
+    base::with_max_threads(threads, [&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, t, 1),
+          [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t i = range.begin(); i != range.end(); ++i) {
+              worker();
+            }
+          },
+          tbb::simple_partitioner());
+    });
+  }
+
+ private:
+  static constexpr std::size_t CHUNK = 256;
+
+  struct Scratch {
+    std::vector<float> near1;  // the row one step back, columns k0 - 2 .. k1 + 2
+    std::vector<float> near2;  // two steps back
+    std::vector<float> best;
+    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n) {}
+  };
+
+  // The value of pass row r, pass column k.
+  float* at(std::size_t r, std::size_t k) const {
+    std::size_t y = forward_ ? r : h_ - 1 - r;
+    std::size_t x = forward_ ? k : w_ - 1 - k;
+    return values_ + y * w_ + x;
+  }
+
+  void load(std::vector<float>& padded, std::ptrdiff_t r, std::size_t k0, std::size_t k1) const {
+    auto first = static_cast<std::ptrdiff_t>(k0) - 2;
+    for (std::size_t i = 0; i < k1 - k0 + 4; ++i) {
+      std::ptrdiff_t k = first + static_cast<std::ptrdiff_t>(i);
+      bool outside = r < 0 || k < 0 || k >= static_cast<std::ptrdiff_t>(w_);
+      padded[i] = outside ? INF : *at(static_cast<std::size_t>(r), static_cast<std::size_t>(k));
+    }
+  }
+
+  // Columns k0..k1 of pass row r; `left` is the value at k0 - 1. Returns the value at k1 - 1.
+  float walk(std::size_t r, std::size_t k0, std::size_t k1, Scratch& s, float left) const {
+    auto rr = static_cast<std::ptrdiff_t>(r);
+    load(s.near1, rr - 1, k0, k1);
+    load(s.near2, rr - 2, k0, k1);
+    std::size_t n = k1 - k0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float* a = s.near1.data() + i + 2;
+      const float* b = s.near2.data() + i + 2;
+      float m = INF;
+      float c = a[-1] + SQRT2;
+      m = c < m ? c : m;
+      c = a[0] + 1.0f;
+      m = c < m ? c : m;
+      c = a[1] + SQRT2;
+      m = c < m ? c : m;
+      c = b[-1] + SQRT5;
+      m = c < m ? c : m;
+      c = b[1] + SQRT5;
+      m = c < m ? c : m;
+      c = a[-2] + SQRT5;
+      m = c < m ? c : m;
+      c = a[2] + SQRT5;
+      m = c < m ? c : m;
+      s.best[i] = m;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      float* v = at(r, k0 + i);
+      float cur = *v;
+      float m = s.best[i];
+      cur = m < cur ? m : cur;
+      float c = left + 1.0f;
+      cur = c < cur ? c : cur;
+      *v = cur;
+      left = cur;
+    }
+    return left;
+  }
+
+  float* values_;
+  std::size_t w_;
+  std::size_t h_;
+  bool forward_;
+  std::vector<std::atomic<std::size_t>> progress_;
+};
+
 raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_t height) {
   if (width < 1 || height < 1) {
     return values;
   }
-  auto scratch = try_vector<float>(3 * (width + 4), INF);
-  if (!scratch) {
-    return std::unexpected(scratch.error());
-  }
-  float* near1 = scratch->data();      // the row one step back, padded by 2
-  float* near2 = near1 + (width + 4);  // two steps back
-  float* best = near2 + (width + 4);   // candidates from those rows
-  auto load = [&](float* padded, std::ptrdiff_t row) {
-    if (row < 0 || row >= static_cast<std::ptrdiff_t>(height)) {
-      std::fill_n(padded, width + 4, INF);
-      return;
-    }
-    padded[0] = padded[1] = INF;
-    padded[width + 2] = padded[width + 3] = INF;
-    std::copy_n(values.data() + static_cast<std::size_t>(row) * width, width, padded + 2);
-  };
-  auto candidates = [&](const float* p1, const float* p2, int dir) {
-    // p1[x + 2 + d] is the pixel d columns along the row one step back, p2 likewise.
-    for (std::size_t x = 0; x < width; ++x) {
-      const float* a = p1 + x + 2;
-      const float* b = p2 + x + 2;
-      float m = INF;
-      float c = a[-dir] + SQRT2;
-      m = c < m ? c : m;
-      c = a[0] + 1.0f;
-      m = c < m ? c : m;
-      c = a[dir] + SQRT2;
-      m = c < m ? c : m;
-      c = b[-dir] + SQRT5;
-      m = c < m ? c : m;
-      c = b[dir] + SQRT5;
-      m = c < m ? c : m;
-      c = a[-2 * dir] + SQRT5;
-      m = c < m ? c : m;
-      c = a[2 * dir] + SQRT5;
-      m = c < m ? c : m;
-      best[x] = m;
-    }
-  };
-  auto h = static_cast<std::ptrdiff_t>(height);
-  for (std::ptrdiff_t y = 0; y < h; ++y) {
-    load(near1, y - 1);
-    load(near2, y - 2);
-    candidates(near1, near2, 1);
-    float* row = values.data() + static_cast<std::size_t>(y) * width;
-    float left = INF;
-    for (std::size_t x = 0; x < width; ++x) {
-      float cur = row[x];
-      float m = best[x];
-      cur = m < cur ? m : cur;
-      float c = left + 1.0f;
-      cur = c < cur ? c : cur;
-      row[x] = cur;
-      left = cur;
-    }
-  }
-  for (std::ptrdiff_t y = h - 1; y >= 0; --y) {
-    load(near1, y + 1);
-    load(near2, y + 2);
-    candidates(near1, near2, -1);
-    float* row = values.data() + static_cast<std::size_t>(y) * width;
-    float right = INF;
-    for (std::size_t x = width; x-- > 0;) {
-      float cur = row[x];
-      float m = best[x];
-      cur = m < cur ? m : cur;
-      float c = right + 1.0f;
-      cur = c < cur ? c : cur;
-      row[x] = cur;
-      right = cur;
-    }
-  }
+  ChamferPass(values.data(), width, height, true).run();
+  ChamferPass(values.data(), width, height, false).run();
   return values;
+}
+
+constexpr std::uint32_t NO_SEED = 0xFFFFFFFFu;
+
+// The field of a map without any seed, as the transform in single precision leaves it: every
+// distance the root of FAR_DISTANCE, the nearest index the corner its envelopes end on.
+void no_seed_field(std::vector<float>& distances, std::vector<std::uint32_t>& nearest,
+                   std::size_t width, std::size_t height) {
+  float far = std::sqrt(FAR_DISTANCE);
+  auto w32 = static_cast<std::uint32_t>(width);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint32_t row = y == 0 ? 0 : static_cast<std::uint32_t>(height - 1);
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint32_t col = x == 0 ? 0 : static_cast<std::uint32_t>(width - 1);
+      distances[y * width + x] = far;
+      nearest[y * width + x] = row * w32 + col;
+    }
+  }
+}
+
+// An exact field: -0.5 on seeds, finish(distance to the nearest seed, its index) elsewhere.
+template <class IsSeed, class Finish>
+raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish finish) {
+  std::size_t width = map.width;
+  std::size_t height = map.height;
+  std::size_t n = 0;
+  if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32)) {
+    return try_vector<float>(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
+  }
+  auto out = try_vector<float>(n, 0.0f);
+  if (!out || n == 0) {
+    return out;
+  }
+  const float* v = map.values.data();
+  float* o = out->data();
+  auto done = detail::exact(
+      width, height, [&](std::size_t i) { return is_seed_value(v[i]); },
+      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
+        float* row = o + r * width;
+        for (std::size_t x = 0; x < width; ++x) {
+          row[x] = d[x] == 0 ? -0.5f : finish(std::sqrt(static_cast<float>(d[x])), nearest_of(x));
+        }
+      });
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  if (!*done) {
+    // No seed: the distance of the transform without seeds, with its nearest corner.
+    float distance = std::sqrt(FAR_DISTANCE);
+    for (std::size_t y = 0; y < height; ++y) {
+      std::uint32_t row = y == 0 ? 0 : static_cast<std::uint32_t>(height - 1);
+      for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t col = x == 0 ? 0 : static_cast<std::uint32_t>(width - 1);
+        o[y * width + x] = finish(distance, row * static_cast<std::uint32_t>(width) + col);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -191,39 +303,6 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32) || n != seeds.size()) {
     return far_fallback(seeds.size());
   }
-  auto sq = try_vector<float>(n, 0.0f);
-  if (!sq) {
-    return std::unexpected(sq.error());
-  }
-  auto rows = try_vector<std::uint32_t>(n, 0);
-  if (!rows) {
-    return std::unexpected(rows.error());
-  }
-  if (n == 0) {
-    return Nearest{};
-  }
-  std::size_t line = std::max(width, height);
-
-  // Pass 1: every column, stored transposed (column c at c x height).
-  par_units(
-      n, std::span<float>(*sq), BLOCK * height, std::span<std::uint32_t>(*rows), BLOCK * height,
-      [&] { return BlockScratch(line, BLOCK * height); },
-      [&](BlockScratch& s, std::size_t unit, std::span<float> d, std::span<std::uint32_t> arg) {
-        std::size_t c0 = unit * BLOCK;
-        std::size_t cols = d.size() / height;
-        float* block = s.block.data();
-        for (std::size_t y = 0; y < height; ++y) {
-          const std::uint8_t* row = seeds.data() + y * width + c0;
-          for (std::size_t c = 0; c < cols; ++c) {
-            block[c * height + y] = row[c] != 0 ? 0.0f : FAR_DISTANCE;
-          }
-        }
-        for (std::size_t c = 0; c < cols; ++c) {
-          dt1(std::span<const float>(block + c * height, height), d.subspan(c * height, height),
-              s.line.v, s.line.z, arg.subspan(c * height, height));
-        }
-      });
-
   auto distances = try_vector<float>(n, 0.0f);
   if (!distances) {
     return std::unexpected(distances.error());
@@ -232,47 +311,34 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!nearest) {
     return std::unexpected(nearest.error());
   }
-  const float* inter = sq->data();
-  const std::uint32_t* inter_rows = rows->data();
-  auto w32 = static_cast<std::uint32_t>(width);
-
-  // Pass 2: every row of the transposed intermediate.
-  par_units(
-      n, std::span<float>(*distances), BLOCK * width, std::span<std::uint32_t>(*nearest),
-      BLOCK * width, [&] { return BlockScratch(line, BLOCK * width); },
-      [&](BlockScratch& s, std::size_t unit, std::span<float> dist, std::span<std::uint32_t> near) {
-        std::size_t r0 = unit * BLOCK;
-        std::size_t count = dist.size() / width;
-        float* block = s.block.data();
+  if (n == 0) {
+    return Nearest{};
+  }
+  float* dist = distances->data();
+  std::uint32_t* near = nearest->data();
+  auto done = detail::exact(
+      width, height, [&](std::size_t i) { return seeds[i] != 0; },
+      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
         for (std::size_t x = 0; x < width; ++x) {
-          const float* col = inter + x * height + r0;
-          for (std::size_t b = 0; b < count; ++b) {
-            block[b * width + x] = col[b];
-          }
-        }
-        std::span<float> d(s.line.d.data(), width);
-        std::span<std::uint32_t> arg(s.line.arg.data(), width);
-        for (std::size_t b = 0; b < count; ++b) {
-          dt1(std::span<const float>(block + b * width, width), d, s.line.v, s.line.z, arg);
-          std::size_t r = r0 + b;
-          float* out = dist.data() + b * width;
-          std::uint32_t* out_near = near.data() + b * width;
-          for (std::size_t x = 0; x < width; ++x) {
-            out[x] = std::sqrt(d[x]);
-            std::uint32_t a = arg[x];
-            out_near[x] = inter_rows[r + static_cast<std::size_t>(a) * height] * w32 + a;
-          }
+          dist[r * width + x] = std::sqrt(static_cast<float>(d[x]));
+          near[r * width + x] = nearest_of(x);
         }
       });
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  if (!*done) {
+    no_seed_field(*distances, *nearest, width, height);
+  }
   return Nearest{std::move(*distances), std::move(*nearest)};
 }
 
 raster::Result<Seeds> covered_empty(const Map& map) {
-  return seeds_of(map, [](float v) { return v <= EMPTY_COVERAGE; });
+  return covered(map, [](float v) { return v <= EMPTY_COVERAGE; });
 }
 
 raster::Result<Seeds> covered_full(const Map& map) {
-  return seeds_of(map, [](float v) { return v > EMPTY_COVERAGE; });
+  return covered(map, [](float v) { return v > EMPTY_COVERAGE; });
 }
 
 raster::Result<Map> local_coverage(const Map& map) {
@@ -399,27 +465,9 @@ raster::Result<Field> dist_inside_by(const Map& map, bool chamfer) {
         });
     return dist;
   }
-  auto seeds = covered_empty(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  Field out = std::move(edt->distances);
-  edt->nearest = {};
-  const std::uint8_t* s = seeds->data();
-  std::size_t row = std::max<std::size_t>(map.width, 1);
-  par_units(
-      out.size(), std::span<float>(out), row, std::span<float>(), 0, [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t unit, std::span<float> values, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < values.size(); ++k) {
-          values[k] = s[base + k] != 0 ? -0.5f : values[k] - 0.5f;
-        }
-      });
-  return out;
+  return exact_field(
+      map, [](float c) { return c <= EMPTY_COVERAGE; },
+      [](float distance, std::uint32_t) { return distance - 0.5f; });
 }
 
 raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
@@ -448,27 +496,11 @@ raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
         });
     return dist;
   }
-  auto seeds = covered_full(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  Field out = std::move(edt->distances);
-  const std::uint32_t* near = edt->nearest.data();
-  const std::uint8_t* s = seeds->data();
-  par_units(
-      out.size(), std::span<float>(out), row, std::span<float>(), 0, [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t unit, std::span<float> values, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < values.size(); ++k) {
-          std::size_t i = base + k;
-          values[k] = s[i] != 0 ? -0.5f : (values[k] - 0.5f) + (1.0f - std::min(v[near[i]], 1.0f));
-        }
+  return exact_field(
+      map, [](float c) { return c > EMPTY_COVERAGE; },
+      [v](float distance, std::uint32_t nearest) {
+        return (distance - 0.5f) + (1.0f - std::min(v[nearest], 1.0f));
       });
-  return out;
 }
 
 }  // namespace ostrel::compose::effects::distance

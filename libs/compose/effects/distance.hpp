@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compose/effects/map.hpp"
+#include "compose/effects/units.hpp"
 #include "raster/error.hpp"
 
 namespace ostrel::compose::effects::distance {
@@ -74,7 +75,14 @@ struct Nearest {
 raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::size_t width,
                                     std::size_t height);
 
-// Seed masks: value <= EMPTY_COVERAGE (empty) or value > EMPTY_COVERAGE (covered).
+// A seed mask: the predicate of every value, filled row by row as parallel units.
+template <class Pred>
+raster::Result<Seeds> covered(const Map& map, Pred pred) {
+  const float* v = map.values.data();
+  return par_fill<std::uint8_t>(map.width, map.height, 0,
+                                [&](std::size_t i) -> std::uint8_t { return pred(v[i]) ? 1 : 0; });
+}
+// The two used: value <= EMPTY_COVERAGE (empty) and value > EMPTY_COVERAGE (covered).
 raster::Result<Seeds> covered_empty(const Map& map);
 raster::Result<Seeds> covered_full(const Map& map);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.hpp"
 #include "compose/adjust/tone.hpp"
 
 namespace ostrel::compose::effects::paint {
@@ -19,7 +20,7 @@ float lut_at(std::span<const float> table, float x) {
     return n == 0 ? x : NAN;
   }
   float p = std::clamp(x, 0.0f, 1.0f) * static_cast<float>(n - 1);
-  auto i = static_cast<std::size_t>(p);
+  auto i = static_cast<std::size_t>(static_cast<std::int64_t>(p));
   std::size_t j = std::min(i + 1, n - 1);
   return table[i] + (p - static_cast<float>(i)) * (table[j] - table[i]);
 }
@@ -79,7 +80,9 @@ void apply_lut(Map& map, const std::optional<Table>& table) {
     return;
   }
   const Table& t = *table;
-  map.map([&](float v) { return lut_at(t, v); });
+  float* v = map.values.data();
+  base::parallel_for(
+      map.values.size(), [&](std::size_t i) { v[i] = lut_at(t, v[i]); }, 16384);
 }
 
 std::pair<float, float> offset(float angle_degrees, float distance) {

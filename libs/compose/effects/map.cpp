@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
 
 namespace ostrel::compose::effects {
@@ -27,7 +28,7 @@ Map Map::from_values(std::vector<float> values, std::size_t width, std::size_t h
   return Map{std::move(values), width, height};
 }
 
-raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
+raster::Result<Map> Map::shifted(float dx, float dy, float fill, bool invert) const {
   auto out = Map::try_new(width, height);
   if (!out || is_empty()) {
     return out;
@@ -44,20 +45,48 @@ raster::Result<Map> Map::shifted(float dx, float dy, float fill) const {
       std::clamp(std::isfinite(fy_floor) ? fy_floor : 0.0f, -limit, limit));
   auto w = static_cast<std::int64_t>(width);
   auto h = static_cast<std::int64_t>(height);
-  auto at = [&](std::int64_t x, std::int64_t y) {
-    return (x < 0 || y < 0 || x >= w || y >= h) ? fill
-                                                : values[static_cast<std::size_t>(y * w + x)];
-  };
+  const float* in = values.data();
   float* o = out->values.data();
-  for (std::int64_t y = 0; y < h; ++y) {
-    for (std::int64_t x = 0; x < w; ++x) {
-      std::int64_t sx = x - ix;
+  // A whole-pixel shift moves rows; the general shift mixes four taps.
+  bool whole = fx == 0.0f && fy == 0.0f;
+  base::parallel_rows(0, h, [&](std::int64_t r0, std::int64_t r1) {
+    auto at = [&](std::int64_t x, std::int64_t y) {
+      if (x < 0 || y < 0 || x >= w || y >= h) {
+        return fill;
+      }
+      return invert ? 1.0f - in[y * w + x] : in[y * w + x];
+    };
+    for (std::int64_t y = r0; y < r1; ++y) {
+      float* row = o + y * w;
       std::int64_t sy = y - iy;
-      float top = (1.0f - fx) * at(sx, sy) + fx * at(sx - 1, sy);
-      float bottom = (1.0f - fx) * at(sx, sy - 1) + fx * at(sx - 1, sy - 1);
-      o[y * w + x] = (1.0f - fy) * top + fy * bottom;
+      if (whole) {
+        if (sy < 0 || sy >= h) {
+          std::fill_n(row, w, fill);
+          continue;
+        }
+        const float* src = in + sy * w;
+        std::int64_t lo = std::clamp<std::int64_t>(ix, 0, w);      // first x reading inside
+        std::int64_t hi = std::clamp<std::int64_t>(w + ix, 0, w);  // one past the last
+        std::fill_n(row, lo, fill);
+        if (hi > lo) {
+          if (invert) {
+            std::transform(src + (lo - ix), src + (hi - ix), row + lo,
+                           [](float v) { return 1.0f - v; });
+          } else {
+            std::copy_n(src + (lo - ix), hi - lo, row + lo);
+          }
+        }
+        std::fill_n(row + std::max(hi, lo), w - std::max(hi, lo), fill);
+        continue;
+      }
+      for (std::int64_t x = 0; x < w; ++x) {
+        std::int64_t sx = x - ix;
+        float top = (1.0f - fx) * at(sx, sy) + fx * at(sx - 1, sy);
+        float bottom = (1.0f - fx) * at(sx, sy - 1) + fx * at(sx - 1, sy - 1);
+        row[x] = (1.0f - fy) * top + fy * bottom;
+      }
     }
-  }
+  });
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc/effects/glow_stroke.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
 
@@ -43,7 +44,8 @@ struct Map {
   }
 
   // A map of the same size sampled bilinearly at (x - dx, y - dy); taps outside read `fill`.
-  raster::Result<Map> shifted(float dx, float dy, float fill) const;
+  // With `invert`, taps inside read 1 - v: the shift of the inverted map without making it.
+  raster::Result<Map> shifted(float dx, float dy, float fill, bool invert = false) const;
 
   // Every value v replaced by f(v), in place.
   template <class F>
@@ -94,6 +96,9 @@ struct FxMaps {
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.
   std::optional<geom::Rect> stroke_frame(float outer_width) const;
+  std::optional<geom::Rect> stroke_frame(const doc::effects::StrokeFx& stroke) const {
+    return stroke_frame(doc::effects::stroke_widths(stroke.position, stroke.size).outside);
+  }
   bool is_skipped(std::size_t effect_index) const;
 };
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "compose/effects/alloc.hpp"
+#include "compose/effects/edt.hpp"
 #include "compose/effects/units.hpp"
 
 namespace ostrel::compose::effects::distance {
@@ -346,79 +347,104 @@ std::optional<float> edge_distance(const SharpEdges& sharp, std::array<std::int6
   return best;
 }
 
+namespace {
+
+// A bevel field: the value of every pixel from its own index, whether it is a seed, its distance
+// to the nearest seed and that seed's index. The transform's second pass hands these over row by
+// row; a map without seeds goes through the full lists of the transform instead.
+template <class IsSeed, class Value>
+raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value value) {
+  std::size_t n = map.values.size();
+  auto out = try_vector<float>(n, 0.0f);
+  if (!out || n == 0) {
+    return out;
+  }
+  std::size_t w = map.width;
+  const float* v = map.values.data();
+  float* o = out->data();
+  auto done = detail::exact(
+      map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
+      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
+        for (std::size_t x = 0; x < w; ++x) {
+          std::size_t i = r * w + x;
+          o[i] = value(i, d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest_of(x));
+        }
+      });
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  if (!*done) {
+    auto seeds = covered(map, is_seed_value);
+    if (!seeds) {
+      return std::unexpected(seeds.error());
+    }
+    auto edt = edt_nearest(*seeds, map.width, map.height);
+    if (!edt) {
+      return std::unexpected(edt.error());
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      o[i] = value(i, (*seeds)[i] != 0, edt->distances[i], edt->nearest[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
-  auto seeds = covered_empty(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  const std::uint8_t* s = seeds->data();
-  const float* d = edt->distances.data();
-  const std::uint32_t* near = edt->nearest.data();
   std::size_t w = std::max<std::size_t>(map.width, 1);
-  return par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
-    if (s[i] != 0) {
-      return -0.5f;
-    }
-    if (auto edge = sharp.get(i)) {
-      return edge->offset;
-    }
-    float v = d[i] - 0.5f;
-    if (d[i] > size + 2.0f || sharp.is_empty()) {
-      return v;
-    }
-    auto x = static_cast<std::int64_t>(i % w);
-    auto y = static_cast<std::int64_t>(i / w);
-    auto e = nearest_edge_around(sharp, near[i], x, y);
-    if (!e) {
-      return v;
-    }
-    auto r = edge_distance(sharp, {x, y}, *e, true);
-    return r ? std::min(v, *r) : v;
-  });
+  return bevel_field(
+      map, [](float c) { return c <= EMPTY_COVERAGE; },
+      [&](std::size_t i, bool seed, float d, std::uint32_t near) {
+        if (seed) {
+          return -0.5f;
+        }
+        if (auto edge = sharp.get(i)) {
+          return edge->offset;
+        }
+        float v = d - 0.5f;
+        if (d > size + 2.0f || sharp.is_empty()) {
+          return v;
+        }
+        auto x = static_cast<std::int64_t>(i % w);
+        auto y = static_cast<std::int64_t>(i / w);
+        auto e = nearest_edge_around(sharp, near, x, y);
+        if (!e) {
+          return v;
+        }
+        auto r = edge_distance(sharp, {x, y}, *e, true);
+        return r ? std::min(v, *r) : v;
+      });
 }
 
 raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
-  auto seeds = covered_full(map);
-  if (!seeds) {
-    return std::unexpected(seeds.error());
-  }
-  auto edt = edt_nearest(*seeds, map.width, map.height);
-  if (!edt) {
-    return std::unexpected(edt.error());
-  }
-  const std::uint8_t* s = seeds->data();
-  const float* d = edt->distances.data();
-  const std::uint32_t* near = edt->nearest.data();
   const float* v = map.values.data();
   std::size_t w = std::max<std::size_t>(map.width, 1);
-  return par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
-    if (auto edge = sharp.get(i)) {
-      return -edge->offset;
-    }
-    if (s[i] != 0) {
-      return -0.5f;
-    }
-    std::size_t seed = near[i];
-    auto edge = sharp.get(seed);
-    if (!edge) {
-      return (d[i] - 0.5f) + (1.0f - std::min(v[seed], 1.0f));
-    }
-    auto x = static_cast<std::int64_t>(i % w);
-    auto y = static_cast<std::int64_t>(i / w);
-    auto sx = static_cast<std::int64_t>(seed % w);
-    auto sy = static_cast<std::int64_t>(seed / w);
-    std::optional<float> r;
-    if (d[i] > size + 2.0f) {
-      r = edge->distance(false, static_cast<float>(x - sx), static_cast<float>(y - sy));
-    } else {
-      r = edge_distance(sharp, {x, y}, {sx, sy}, false);
-    }
-    return r ? *r : d[i] - edge->offset;
-  });
+  return bevel_field(
+      map, [](float c) { return c > EMPTY_COVERAGE; },
+      [&](std::size_t i, bool seed, float d, std::uint32_t seed_index) {
+        if (auto edge = sharp.get(i)) {
+          return -edge->offset;
+        }
+        if (seed) {
+          return -0.5f;
+        }
+        auto edge = sharp.get(seed_index);
+        if (!edge) {
+          return (d - 0.5f) + (1.0f - std::min(v[seed_index], 1.0f));
+        }
+        auto x = static_cast<std::int64_t>(i % w);
+        auto y = static_cast<std::int64_t>(i / w);
+        auto sx = static_cast<std::int64_t>(seed_index % w);
+        auto sy = static_cast<std::int64_t>(seed_index / w);
+        std::optional<float> r;
+        if (d > size + 2.0f) {
+          r = edge->distance(false, static_cast<float>(x - sx), static_cast<float>(y - sy));
+        } else {
+          r = edge_distance(sharp, {x, y}, {sx, sy}, false);
+        }
+        return r ? *r : d - edge->offset;
+      });
 }
 
 raster::Result<std::pair<Field, Field>> bevel_dists(const Map& map, float size) {

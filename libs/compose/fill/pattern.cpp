@@ -34,7 +34,7 @@ std::size_t wrap(double c, std::uint32_t size) {
   if (m < 0) {
     m += size;
   }
-  auto i = static_cast<std::size_t>(m);
+  auto i = static_cast<std::size_t>(static_cast<std::int64_t>(m));
   return i >= size ? size - 1 : i;
 }
 

@@ -85,6 +85,13 @@ TEST(Layer, ContentKinds) {
   EXPECT_EQ(adjustment.content.kind_name(), "Adjustment");
   EXPECT_EQ(adjustment.content.article(), "an");
   EXPECT_EQ(adjustment.surface(), nullptr);
+  Layer type("t", LayerContent{TextLayer{}});
+  EXPECT_EQ(type.content.kind_name(), "Type");
+  EXPECT_EQ(type.content.article(), "a");
+  EXPECT_EQ(type.surface(), nullptr);
+  std::get<TextLayer>(type.content.value).cache = painted();
+  EXPECT_NE(type.surface(), nullptr);
+  EXPECT_EQ(type.surface_mut(), nullptr);
   Layer smart("s", LayerContent{SmartObject(LinkedSource{"a.psb"}, {}, std::nullopt)});
   EXPECT_EQ(smart.content.kind_name(), "Smart Object");
   EXPECT_EQ(smart.content.article(), "a");
@@ -112,6 +119,22 @@ TEST(Layer, CopySharesTilesAndStaysIndependent) {
   ASSERT_TRUE(copy.surface_mut()->fill_rect({0, 0, 1, 1}, blue).has_value());
   EXPECT_NE(copy, original);
   EXPECT_EQ(original.surface()->pixel(0, 0), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+// Text contents compare every field, the rendering included.
+TEST(Layer, TextContentEquality) {
+  Layer a("t", LayerContent{TextLayer{}});
+  std::get<TextLayer>(a.content.value).text = "Hello";
+  Layer b = a;
+  EXPECT_EQ(a, b);
+  std::get<TextLayer>(b.content.value).text = "Hullo";
+  EXPECT_NE(a, b);
+  b = a;
+  std::get<TextLayer>(b.content.value).cache = painted();
+  EXPECT_NE(a, b);
+  b = a;
+  std::get<TextLayer>(b.content.value).antialias = ostrel::doc::text::AntiAlias::Sharp;
+  EXPECT_NE(a, b);
 }
 
 TEST(Layer, EqualBuffersCompareEqual) {

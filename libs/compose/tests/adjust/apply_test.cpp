@@ -220,6 +220,22 @@ TEST(ApplyDepth, KindsOnOnePixel) {
   }
 }
 
+TEST(ApplyDepth, HueRangesActOnTheirHues) {
+  da::HueSaturation hs;
+  hs.ranges[0].hue = 120;          // reds turn green
+  hs.ranges[2].saturation = -100;  // greens lose their colour
+  hs.ranges[4].lightness = 100;    // blues go white
+  Buffer b{{Rgba{1, 0, 0, 1}, Rgba{0, 1, 0, 1}, Rgba{0, 0, 1, 1}, Rgba{0.5f, 0.5f, 0.5f, 1}},
+           {0, 0, 4, 1}};
+  apply_depth(da::Adjustment{hs}, b, Transfer::srgb(), SampleType::U8);
+  const Rgba want[] = {{0, 1, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(b.pixels[i][k], want[i][k], 1e-6f) << i << " " << k;
+    }
+  }
+}
+
 TEST(ApplyDepth, PhotoFilterPreservesLuma) {
   Buffer b = one({0.3f, 0.6f, 0.9f, 1});
   apply_depth(da::Adjustment{da::PhotoFilter{{1, 0.5f, 0}, 1, true}}, b, Transfer::srgb(),

@@ -236,25 +236,28 @@ TEST(ChamferFields, SingleSeedGivesTheChamferMetric) {
 }
 
 TEST(ChamferFields, FieldsMatchTheReferencePropagation) {
-  // The field builders use a row-wise form of the propagation; it must give the same values.
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  Map soft = *Map::try_new(37, 23);
-  for (float& v : soft.values) {
-    float r = u(rng);
-    v = r < 0.6f ? 0.0f : r;
-  }
-  Field start(soft.values.size());
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    float v = soft.values[i];
-    start[i] = v > EMPTY_COVERAGE ? 1.0f - std::min(v, 1.0f) : FAR_DISTANCE;
-  }
-  auto ref = chamfer_from(start, 37, 23);
-  auto got = dist_outside_by(soft, true);
-  ASSERT_TRUE(ref && got);
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    float want = soft.values[i] > EMPTY_COVERAGE ? -0.5f : ref->values[i] - 0.5f;
-    ASSERT_EQ((*got)[i], want) << i;
+  // The field builders run the propagation row-wise, large maps in a pipeline of rows on several
+  // threads; both must give the values of the reference walk.
+  for (auto [w, h] : {std::pair<std::size_t, std::size_t>{37, 23}, {300, 250}}) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    Map soft = *Map::try_new(w, h);
+    for (float& v : soft.values) {
+      float r = u(rng);
+      v = r < (w > 100 ? 0.9995f : 0.6f) ? 0.0f : r;  // sparse: long propagations
+    }
+    Field start(soft.values.size());
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      float v = soft.values[i];
+      start[i] = v > EMPTY_COVERAGE ? 1.0f - std::min(v, 1.0f) : FAR_DISTANCE;
+    }
+    auto ref = chamfer_from(start, w, h);
+    auto got = dist_outside_by(soft, true);
+    ASSERT_TRUE(ref && got);
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      float want = soft.values[i] > EMPTY_COVERAGE ? -0.5f : ref->values[i] - 0.5f;
+      ASSERT_EQ((*got)[i], want) << i;
+    }
   }
 }
 

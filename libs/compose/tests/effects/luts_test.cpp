@@ -152,6 +152,13 @@ TEST(EffectPlanes, MapAccessShiftAndCrop) {
   auto down = m.shifted(0, 1, 0);
   ASSERT_TRUE(down);
   EXPECT_EQ(down->values, (std::vector<float>{0, 0, 0, 1, 2, 3}));
+  Map cover = Map::from_values({0, 0.25f, 1, 0.5f, 0.75f, 1}, 3, 2);
+  auto whole = cover.shifted(1, 0, 1, true);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->values, (std::vector<float>{1, 1, 0.75f, 1, 0.5f, 0.25f}));
+  auto part = cover.shifted(0.5f, 0, 1, true);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->values, (std::vector<float>{1, 0.875f, 0.375f, 0.75f, 0.375f, 0.125f}));
 
   FxMaps set;
   set.frame = {10, 10, 13, 12};
