@@ -97,12 +97,18 @@ raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& pl
     return std::unexpected(raster::Error::too_large());
   }
   auto out = try_vector<float>(n, 0.0f);
-  if (!out) {
-    return out;
+  if (out) {
+    crop_into(plane, rect, *out);
   }
+  return out;
+}
+
+void FxMaps::crop_into(const std::vector<float>& plane, const geom::Rect& rect,
+                       std::span<float> out) const {
+  std::fill(out.begin(), out.end(), 0.0f);
   geom::Rect common = frame.intersect(rect);
   if (common.is_empty() || plane.size() < width * height) {
-    return out;
+    return;
   }
   std::size_t rw = rect.width();
   std::size_t cw = common.width();
@@ -111,9 +117,10 @@ raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& pl
                       static_cast<std::size_t>(common.x0 - frame.x0);
     std::size_t dst =
         static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
-    std::copy_n(plane.data() + src, cw, out->data() + dst);
+    if (dst + cw <= out.size()) {
+      std::copy_n(plane.data() + src, cw, out.data() + dst);
+    }
   }
-  return out;
 }
 
 raster::Result<Map> FxMaps::crop(const std::vector<float>& plane, const geom::Rect& rect) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct FxMaps {
   raster::Result<std::vector<float>> crop_vec(const std::vector<float>& plane,
                                               const geom::Rect& rect) const;
   raster::Result<Map> crop(const std::vector<float>& plane, const geom::Rect& rect) const;
+  // The same into `out`, which holds rect's width x height values.
+  void crop_into(const std::vector<float>& plane, const geom::Rect& rect,
+                 std::span<float> out) const;
   // 4 x width x height x (1 + maps + present optional planes), saturating.
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.

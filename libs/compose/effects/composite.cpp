@@ -1,0 +1,725 @@
+// The effect pass: planes over the content's rectangle, painted in the fixed order of the passes.
+#include "compose/effects/composite.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <variant>
+#include <vector>
+
+#include "compose/effects/alloc.hpp"
+#include "compose/effects/bevel.hpp"
+#include "compose/effects/distance.hpp"
+#include "raster/memory.hpp"
+
+namespace ostrel::compose::effects::composite {
+namespace de = doc::effects;
+using color::blend::BlendMode;
+
+namespace {
+
+using Plane = std::vector<float>;
+using Pixels = std::vector<Rgba>;
+
+// The large planes of one pass. They are kept per thread between calls, so that the tiles of a
+// render do not each map, fault in and return fresh memory; a pass that runs while another is in
+// progress on the same thread (work stolen during a wait) takes a set of its own.
+struct Scratch {
+  Plane shape;
+  Plane interior;
+  Plane map;
+  Pixels outer;
+  Pixels body;
+  // Outside strokes.
+  Pixels base;
+  Pixels painted;
+  Pixels sum;
+  Plane acc;
+  Plane mask;
+  Plane cover;
+};
+
+// Sets larger than this many pixels are not kept once the pass is done.
+constexpr std::size_t KEEP_PIXELS = std::size_t{1} << 18;
+
+std::vector<std::unique_ptr<Scratch>>& free_scratch() {
+  thread_local std::vector<std::unique_ptr<Scratch>> pool;
+  return pool;
+}
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    auto& pool = free_scratch();
+    if (!pool.empty()) {
+      set_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~ScratchLease() {
+    if (set_ == nullptr || set_->outer.capacity() > KEEP_PIXELS) {
+      return;
+    }
+    try {
+      free_scratch().push_back(std::move(set_));
+    } catch (const std::bad_alloc&) {
+      // Not kept; the set is freed with the lease.
+    }
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  // The set, or null when not even its record can be had.
+  Scratch* get() {
+    if (set_ == nullptr) {
+      try {
+        set_ = std::make_unique<Scratch>();
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    return set_.get();
+  }
+
+ private:
+  std::unique_ptr<Scratch> set_;
+};
+
+// `v` resized to n values (new ones `fill`), or an allocation error.
+template <class T>
+raster::Result<> fit(std::vector<T>& v, std::size_t n, const T& fill = T{}) {
+  if (n > v.capacity()) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+      return std::unexpected(raster::Error::too_large());
+    }
+    if (auto admitted = raster::admit_reservation(n * sizeof(T)); !admitted) {
+      return std::unexpected(admitted.error());
+    }
+  }
+  try {
+    v.resize(n, fill);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(raster::Error::out_of_memory(n * sizeof(T)));
+  } catch (const std::length_error&) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  return {};
+}
+
+struct Pass {
+  const doc::Layer& layer;
+  PixelRegion content;
+  const FxMaps& maps;
+  const geom::Rect& frame;
+  const pattern::PreparedPatterns& patterns;
+  const ContentPart* part;
+  const paint::PaintServices& services;
+  Scratch* scratch = nullptr;
+  std::vector<const de::Effect*> effects;  // enabled, in list order
+  geom::Rect rect;
+  std::size_t n = 0;
+  double ref_x = 0;
+  double ref_y = 0;
+
+  float kmask(std::size_t i) const {
+    return part != nullptr && i < part->weight.size() ? part->weight[i] : 1.0f;
+  }
+  float unite(std::size_t i, float a) const {
+    if (part == nullptr || i >= part->pixels.size()) {
+      return a;
+    }
+    float b = part->pixels[i][3];
+    return (a + (1.0f - a) * b) * kmask(i);
+  }
+  // Map k of effect `index` cropped to the pass into the scratch map plane; null when the map is
+  // missing.
+  raster::Result<Plane*> map_of(std::size_t index, std::size_t k) const {
+    if (index >= maps.maps.size() || k >= maps.maps[index].size()) {
+      return static_cast<Plane*>(nullptr);
+    }
+    const Map& m = maps.maps[index][k];
+    if (m.values.size() != maps.width * maps.height) {
+      return static_cast<Plane*>(nullptr);
+    }
+    Plane& out = scratch->map;
+    if (auto f = fit(out, n); !f) {
+      return std::unexpected(f.error());
+    }
+    maps.crop_into(m.values, rect, out);
+    return &out;
+  }
+  PixelRegion region(Pixels& px) const { return {px, rect}; }
+};
+
+float stroke_inner(const de::StrokeFx& s) { return de::stroke_widths(s.position, s.size).inside; }
+float stroke_outer(const de::StrokeFx& s) { return de::stroke_widths(s.position, s.size).outside; }
+
+void make_relative(Plane& m, const Plane& s) {
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    m[i] = relative_to_shape(m[i], s[i]);
+  }
+}
+
+// Bevels of one stage, last in the list first: highlight map, then shadow map.
+raster::Result<> paint_bevels(const Pass& pass, Pixels& target, bevel::BevelPaint stage,
+                              const Plane* relative_to) {
+  for (std::size_t k = pass.effects.size(); k-- > 0;) {
+    const auto* b = de::get_if<de::EffectKind::BevelEmboss>(*pass.effects[k]);
+    if (b == nullptr || k >= pass.maps.bevel_paint.size() || pass.maps.bevel_paint[k] != stage) {
+      continue;
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+      auto m = pass.map_of(k, side);
+      if (!m) {
+        return std::unexpected(m.error());
+      }
+      if (!*m) {
+        break;
+      }
+      if (relative_to != nullptr) {
+        make_relative(**m, *relative_to);
+      }
+      const de::FxCommon& common = side == 0 ? b->highlight : b->shadow;
+      const color::Color& colour = side == 0 ? b->highlight_color : b->shadow_color;
+      paint::paint_color(pass.region(target), **m, paint::rgb(colour), common.blend, common.opacity,
+                         pass.services);
+    }
+  }
+  return {};
+}
+
+// The stroke's distance plane outside the shape, and whether the hard outline test applies.
+const Plane* outside_plane(const Pass& pass, float wo, bool& hard) {
+  bool exact = distance::stroke_outside_exact(wo);
+  hard = pass.layer.content.kind() == doc::ContentKind::Shape && !pass.maps.from_outline;
+  const auto& plane = hard ? (exact ? pass.maps.outline_outside_exact : pass.maps.outline_outside)
+                           : (exact ? pass.maps.outside_exact : pass.maps.outside);
+  return plane ? &*plane : nullptr;
+}
+
+raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::StrokeFx*>& strokes,
+                                 const Plane& shape, const Pixels& body, Pixels& outer) {
+  bool any = std::any_of(strokes.begin(), strokes.end(),
+                         [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
+  if (!any) {
+    return {};
+  }
+  std::size_t n = pass.n;
+  Scratch& sc = *pass.scratch;
+  for (Pixels* px : {&sc.base, &sc.painted}) {
+    if (auto f = fit(*px, n); !f) {
+      return f;
+    }
+  }
+  if (auto f = fit(sc.sum, n); !f) {
+    return f;
+  }
+  std::fill(sc.sum.begin(), sc.sum.end(), Rgba{0, 0, 0, 0});
+  for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover}) {
+    if (auto f = fit(*pl, n); !f) {
+      return f;
+    }
+    std::fill(pl->begin(), pl->end(), 0.0f);
+  }
+  Pixels* base = &sc.base;
+  Pixels* painted = &sc.painted;
+  Pixels* sum = &sc.sum;
+  Plane* acc = &sc.acc;
+  Plane* mask = &sc.mask;
+  Plane* c = &sc.cover;
+  std::copy(outer.begin(), outer.end(), base->begin());
+  std::size_t w = pass.rect.width();
+  for (const de::StrokeFx* s : strokes) {
+    float wo = stroke_outer(*s);
+    if (!(wo > 0.0f)) {
+      continue;
+    }
+    bool hard = false;
+    const Plane* d = outside_plane(pass, wo, hard);
+    if (d == nullptr) {
+      continue;
+    }
+    Plane* dcrop = &sc.map;
+    if (auto f = fit(sc.map, n); !f) {
+      return f;
+    }
+    pass.maps.crop_into(*d, pass.rect, sc.map);
+    bool dissolve = s->common.blend == BlendMode::Dissolve;
+    for (std::size_t i = 0; i < n; ++i) {
+      float v = std::clamp(wo + 0.5f - (*dcrop)[i], 0.0f, 1.0f);
+      if (inside(shape[i])) {
+        if (hard) {
+          v = 0.0f;
+        } else {
+          float k = std::max(1.0f - std::min(shape[i], 1.0f), 0.0f);
+          float b = std::clamp(body[i][3], 0.0f, 1.0f);
+          if (k <= 1e-6f) {
+            v = 0.0f;
+          } else if (1.0f - b > 1e-6f) {
+            v *= std::min(k / (1.0f - b), 1.0f);
+          }
+        }
+      }
+      v *= s->common.opacity;
+      if (dissolve) {
+        auto x = static_cast<std::int32_t>(pass.rect.x0 + static_cast<std::int64_t>(i % w));
+        auto y = static_cast<std::int32_t>(pass.rect.y0 + static_cast<std::int64_t>(i / w));
+        v = v > 0.0f && paint::dissolves_in(pass.services, x, y, v) ? 1.0f : 0.0f;
+      }
+      float m = v * (1.0f - (*acc)[i]);
+      (*acc)[i] += m;
+      (*c)[i] = m;
+      (*mask)[i] = m > 0.0f ? 1.0f : 0.0f;
+    }
+    std::copy(base->begin(), base->end(), painted->begin());
+    geom::Rect placed = pass.maps.stroke_frame(*s).value_or(pass.frame);
+    BlendMode mode = dissolve ? BlendMode::Normal : s->common.blend;
+    paint::paint_fx(pass.region(*painted), *mask, s->paint, placed, mode, pass.patterns, pass.ref_x,
+                    pass.ref_y, 1.0f, pass.services);
+    for (std::size_t i = 0; i < n; ++i) {
+      float m = (*c)[i];
+      if (m > 0.0f) {
+        const Rgba& p = (*painted)[i];
+        (*sum)[i][0] += m * p[0] * p[3];
+        (*sum)[i][1] += m * p[1] * p[3];
+        (*sum)[i][2] += m * p[2] * p[3];
+        (*sum)[i][3] += m * p[3];
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    float a = (*acc)[i];
+    if (!(a > 0.0f)) {
+      continue;
+    }
+    float k = 1.0f - std::min(a, 1.0f);
+    Rgba& o = outer[i];
+    float alpha = k * o[3] + (*sum)[i][3];
+    if (alpha > 0.0f) {
+      o = {((*sum)[i][0] + k * o[3] * o[0]) / alpha, ((*sum)[i][1] + k * o[3] * o[1]) / alpha,
+           ((*sum)[i][2] + k * o[3] * o[2]) / alpha, std::min(alpha, 1.0f)};
+    }
+  }
+  return {};
+}
+
+// Effects of one kind, last in the list first, each with its index.
+template <de::EffectKind K, class F>
+raster::Result<> each_of(const Pass& pass, F&& f) {
+  for (std::size_t k = pass.effects.size(); k-- > 0;) {
+    if (const auto* e = de::get_if<K>(*pass.effects[k])) {
+      if (auto r = f(k, *e); !r) {
+        return r;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool premerges_layer(const doc::Layer& layer) {
+  if (layer.advanced.blend_interior) {
+    return false;
+  }
+  BlendMode mode = layer.blend;
+  if (mode == BlendMode::PassThrough || mode == BlendMode::Dissolve) {
+    return false;
+  }
+  if (mode != BlendMode::Normal) {
+    return true;
+  }
+  for (const de::Effect& e : layer.effects.items) {
+    if (!de::enabled(e)) {
+      continue;
+    }
+    using K = de::EffectKind;
+    switch (de::kind(e)) {
+      case K::InnerShadow:
+        if (de::get_if<K::InnerShadow>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::InnerGlow:
+        if (de::get_if<K::InnerGlow>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::Satin:
+        if (de::get_if<K::Satin>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::ColorOverlay:
+        if (de::get_if<K::ColorOverlay>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::GradientOverlay:
+        if (de::get_if<K::GradientOverlay>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::PatternOverlay:
+        if (de::get_if<K::PatternOverlay>(e)->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      case K::Stroke: {
+        const auto* s = de::get_if<K::Stroke>(e);
+        if (stroke_inner(*s) > 0.0f && s->common.blend != BlendMode::Normal) {
+          return true;
+        }
+        break;
+      }
+      case K::BevelEmboss: {
+        const auto* b = de::get_if<K::BevelEmboss>(e);
+        if (!bevel::bevel_geom(*b).draws_nothing &&
+            (b->highlight.blend != BlendMode::Normal || b->shadow.blend != BlendMode::Normal)) {
+          return true;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+float shadow_see_through(const doc::Layer& layer) {
+  if (static_cast<int>(layer.blend) > static_cast<int>(BlendMode::Dissolve)) {
+    return 1.0f;
+  }
+  return 1.0f - std::clamp(layer.fill_opacity, 0.0f, 1.0f);
+}
+
+raster::Result<> composite_with_effects_prepared(
+    const doc::Layer& layer, PixelRegion content, PixelRegion backdrop, const FxMaps& maps,
+    const geom::Rect& frame, const pattern::PreparedPatterns& patterns, const ContentPart* part,
+    const paint::PaintServices& services, float gamma) {
+  ScratchLease lease;
+  Scratch* scratch = lease.get();
+  if (scratch == nullptr) {
+    return std::unexpected(raster::Error::out_of_memory(sizeof(Scratch)));
+  }
+  Pass pass{layer,   content, maps,         frame, patterns, part, services,
+            scratch, {},      content.rect, 0,     0,        0};
+  for (const de::Effect& e : layer.effects.items) {
+    if (de::enabled(e)) {
+      pass.effects.push_back(&e);
+    }
+  }
+  geom::Rect rect = content.rect;
+  std::size_t w = rect.width();
+  std::size_t n = w * rect.height();
+  if (content.pixels.size() < n ||
+      backdrop.pixels.size() < std::size_t{backdrop.rect.width()} * backdrop.rect.height()) {
+    return {};
+  }
+  pass.n = n;
+  if (layer.effects.reference) {
+    pass.ref_x = layer.effects.reference->first;
+    pass.ref_y = layer.effects.reference->second;
+  } else {
+    pass.ref_x = frame.x0;
+    pass.ref_y = frame.y0;
+  }
+  const auto& adv = layer.advanced;
+  float fill = layer.fill_opacity;
+
+  // 1. The shape.
+  Plane& shape = scratch->shape;
+  if (auto f = fit(shape, n); !f) {
+    return f;
+  }
+  if ((!adv.transparency_shapes || maps.from_outline) &&
+      maps.shape.size() == maps.width * maps.height) {
+    maps.crop_into(maps.shape, rect, shape);
+  } else {
+    std::fill(shape.begin(), shape.end(), 0.0f);
+  }
+  if (adv.transparency_shapes) {
+    for (std::size_t i = 0; i < n; ++i) {
+      float u = pass.unite(i, content.pixels[i][3]);
+      shape[i] = maps.from_outline ? std::max(shape[i], u) : u;
+    }
+  }
+
+  // 2. The outer buffer: the backdrop under the content's rectangle. The backdrop itself is only
+  // written at the very end, so it still holds the old pixels there.
+  Pixels& outer = scratch->outer;
+  Pixels& body = scratch->body;
+  if (auto f = fit(outer, n); !f) {
+    return f;
+  }
+  if (auto f = fit(body, n); !f) {
+    return f;
+  }
+  geom::Rect meet = rect.intersect(backdrop.rect);
+  if (meet != rect) {
+    std::fill(outer.begin(), outer.end(), Rgba{0, 0, 0, 0});
+  }
+  std::size_t bw = backdrop.rect.width();
+  for (std::int32_t y = meet.y0; y < meet.y1; ++y) {
+    const Rgba* from = backdrop.pixels.data() +
+                       static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
+                       static_cast<std::size_t>(meet.x0 - backdrop.rect.x0);
+    std::copy(
+        from, from + meet.width(),
+        outer.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
+                                                    static_cast<std::size_t>(meet.x0 - rect.x0)));
+  }
+
+  // 3. Drop shadows, 4. outer glows.
+  float see_through = shadow_see_through(layer);
+  auto r = each_of<de::EffectKind::DropShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        if (s.knocks_out) {
+          for (std::size_t i = 0; i < n; ++i) {
+            (**m)[i] *= 1.0f - see_through * shape[i];
+          }
+        }
+        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
+  if (r) {
+    r = each_of<de::EffectKind::OuterGlow>(
+        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+          auto m = pass.map_of(k, 0);
+          if (!m || !*m) {
+            return m ? raster::Result<>{} : std::unexpected(m.error());
+          }
+          float cut = 1.0f - std::clamp(fill, 0.0f, 1.0f);
+          for (std::size_t i = 0; i < n; ++i) {
+            (**m)[i] *= 1.0f - cut * shape[i];
+          }
+          paint::paint_glow(pass.region(outer), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
+                            services);
+          return {};
+        });
+  }
+  if (!r) {
+    return r;
+  }
+
+  // 5. The body, its alpha relative to the shape.
+  float f = adv.blend_interior && fill < 1.0f ? 1.0f : fill;
+  bool rel = !adv.transparency_shapes || maps.from_outline || part != nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Rgba& p = content.pixels[i];
+    float a = 0.0f;
+    if (inside(shape[i])) {
+      a = rel ? f * std::min(p[3] * pass.kmask(i) / shape[i], 1.0f) : f;
+    }
+    body[i] = {p[0], p[1], p[2], a};
+  }
+
+  // 6. Premerge: the body blended with what lies below before the interior effects.
+  bool premerged = premerges_layer(layer);
+  if (premerged && services.over != nullptr) {
+    Pixels merged = outer;
+    services.over(layer.blend, merged, body, 1.0f, gamma);
+    body = std::move(merged);
+  }
+
+  // 7. Strokes; 8. the interior mask.
+  std::vector<const de::StrokeFx*> strokes;
+  for (const de::Effect* e : pass.effects) {
+    if (const auto* s = de::get_if<de::EffectKind::Stroke>(*e)) {
+      strokes.push_back(s);
+    }
+  }
+  Plane& interior = scratch->interior;
+  if (auto f = fit(interior, n); !f) {
+    return f;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    interior[i] = inside(shape[i]) ? 1.0f : 0.0f;
+  }
+
+  // 9.-11. Overlays.
+  (void)each_of<de::EffectKind::PatternOverlay>(
+      pass, [&](std::size_t, const de::PatternOverlay& o) -> raster::Result<> {
+        auto placement = pattern::Placement::anchored(o.link, pass.ref_x, pass.ref_y, o.phase.first,
+                                                      o.phase.second, o.scale, o.angle);
+        paint::paint_pattern(pass.region(body), interior, patterns, o.name, o.id, placement,
+                             o.common.opacity, o.common.blend, services);
+        return {};
+      });
+  (void)each_of<de::EffectKind::GradientOverlay>(
+      pass, [&](std::size_t, const de::GradientOverlay& o) -> raster::Result<> {
+        paint::paint_gradient(pass.region(body), interior, o.gradient, frame, o.common.blend,
+                              o.common.opacity, services);
+        return {};
+      });
+  (void)each_of<de::EffectKind::ColorOverlay>(
+      pass, [&](std::size_t, const de::ColorOverlay& o) -> raster::Result<> {
+        paint::paint_color(pass.region(body), interior, paint::rgb(o.color), o.common.blend,
+                           o.common.opacity, services);
+        return {};
+      });
+
+  // 12. Satins, 13. inner glows.
+  r = each_of<de::EffectKind::Satin>(
+      pass, [&](std::size_t k, const de::Satin& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        make_relative(**m, shape);
+        paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
+  if (r) {
+    r = each_of<de::EffectKind::InnerGlow>(
+        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+          auto m = pass.map_of(k, 0);
+          if (!m || !*m) {
+            return m ? raster::Result<>{} : std::unexpected(m.error());
+          }
+          make_relative(**m, shape);
+          paint::paint_glow(pass.region(body), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
+                            services);
+          return {};
+        });
+  }
+  if (!r) {
+    return r;
+  }
+
+  // 14. Fill opacity fades what is painted so far when the interior blends with the layer; inner
+  // shadows come after it.
+  if (adv.blend_interior && fill < 1.0f) {
+    for (Rgba& p : body) {
+      p[3] *= std::max(fill, 0.0f);
+    }
+  }
+  r = each_of<de::EffectKind::InnerShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        make_relative(**m, shape);
+        paint::paint_color(pass.region(body), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
+  if (!r) {
+    return r;
+  }
+
+  // 16. The separate stroke part over the body.
+  if (part != nullptr && services.over != nullptr) {
+    Pixels src(n, Rgba{0, 0, 0, 0});
+    for (std::size_t i = 0; i < n && i < part->pixels.size(); ++i) {
+      float e = part->pixels[i][3];
+      if (e > 0.0f && inside(shape[i])) {
+        float weight = i < part->weight.size() ? part->weight[i] : 1.0f;
+        const Rgba& q = part->pixels[i];
+        src[i] = {q[0], q[1], q[2], f * std::min(e * weight / shape[i], 1.0f)};
+      }
+    }
+    services.over(BlendMode::Normal, body, src, 1.0f, 1.0f);
+  }
+
+  // 17. Inside strokes.
+  if (!strokes.empty() && maps.inside) {
+    // The map plane holds the distances; the interior mask is spent and holds the coverage.
+    if (auto fm = fit(scratch->map, n); !fm) {
+      return fm;
+    }
+    maps.crop_into(*maps.inside, rect, scratch->map);
+    const Plane* d_in = &scratch->map;
+    Plane& m = scratch->interior;
+    for (std::size_t k = strokes.size(); k-- > 0;) {
+      const de::StrokeFx& s = *strokes[k];
+      float wi = stroke_inner(s);
+      if (!(wi > 0.0f)) {
+        continue;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        m[i] = inside(shape[i]) ? std::clamp(wi + 0.5f - (*d_in)[i], 0.0f, 1.0f) : 0.0f;
+      }
+      geom::Rect placed = maps.stroke_frame(s).value_or(frame);
+      paint::paint_fx(pass.region(body), m, s.paint, placed, s.common.blend, patterns, pass.ref_x,
+                      pass.ref_y, s.common.opacity, services);
+    }
+  }
+
+  // 18. Bevels on the body; 19. the body clipped to the shape.
+  if (auto b = paint_bevels(pass, body, bevel::BevelPaint::Inside, &shape); !b) {
+    return b;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    body[i][3] *= std::min(shape[i], 1.0f);
+  }
+
+  // 20. Outside strokes, 21. outer bevels, 22. the body, 23. bevels over the result.
+  if (auto s = outside_strokes(pass, strokes, shape, body, outer); !s) {
+    return s;
+  }
+  if (auto b = paint_bevels(pass, outer, bevel::BevelPaint::Outside, nullptr); !b) {
+    return b;
+  }
+  BlendMode body_mode =
+      layer.blend == BlendMode::PassThrough || premerged ? BlendMode::Normal : layer.blend;
+  if (services.over != nullptr) {
+    services.over(body_mode, outer, body, 1.0f, gamma);
+  }
+  if (auto b = paint_bevels(pass, outer, bevel::BevelPaint::Both, nullptr); !b) {
+    return b;
+  }
+
+  // 24. Back into the backdrop at the layer's opacity.
+  float o = layer.opacity;
+  bool dissolve = layer.blend == BlendMode::Dissolve;
+  std::size_t bh = backdrop.rect.height();
+  for (std::size_t by = 0; by < bh; ++by) {
+    auto y = static_cast<std::int32_t>(backdrop.rect.y0 + static_cast<std::int64_t>(by));
+    for (std::size_t bx = 0; bx < bw; ++bx) {
+      auto x = static_cast<std::int32_t>(backdrop.rect.x0 + static_cast<std::int64_t>(bx));
+      std::size_t bi = by * bw + bx;
+      const Rgba was = backdrop.pixels[bi];
+      Rgba now = rect.contains(x, y) ? outer[static_cast<std::size_t>(y - rect.y0) * w +
+                                             static_cast<std::size_t>(x - rect.x0)]
+                                     : was;
+      Rgba& out = backdrop.pixels[bi];
+      if (dissolve) {
+        out = paint::dissolves_in(services, x, y, o) ? now : was;
+        continue;
+      }
+      float a = was[3] + o * (now[3] - was[3]);
+      if (!(a > 0.0f)) {
+        out = {0, 0, 0, 0};
+        continue;
+      }
+      out = {(was[0] * was[3] + o * (now[0] * now[3] - was[0] * was[3])) / a,
+             (was[1] * was[3] + o * (now[1] * now[3] - was[1] * was[3])) / a,
+             (was[2] * was[3] + o * (now[2] * now[3] - was[2] * was[3])) / a, a};
+    }
+  }
+  return {};
+}
+
+raster::Result<> composite_with_effects(const doc::Layer& layer, PixelRegion content,
+                                        PixelRegion backdrop, const FxMaps& maps,
+                                        const geom::Rect& frame,
+                                        std::span<const pattern::Pattern> patterns,
+                                        const ContentPart* part,
+                                        const paint::PaintServices& services, float gamma) {
+  pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  return composite_with_effects_prepared(layer, content, backdrop, maps, frame, prepared, part,
+                                         services, gamma);
+}
+
+}  // namespace ostrel::compose::effects::composite

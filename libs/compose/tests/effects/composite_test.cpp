@@ -1,0 +1,369 @@
+// The effect painters and the effect pass on a few pixels with hand-checked results.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "compose/effects/composite.hpp"
+#include "compose/effects/maps.hpp"
+#include "compose/effects/paint.hpp"
+
+namespace {
+
+using namespace ostrel::compose::effects;
+using ostrel::compose::adjust::PixelRegion;
+using ostrel::compose::adjust::Rgba;
+namespace de = ostrel::doc::effects;
+namespace doc = ostrel::doc;
+using ostrel::color::Color;
+using ostrel::color::blend::BlendMode;
+using ostrel::geom::Rect;
+
+// Straight-alpha source over: Normal, and Multiply as the only other mode the tests use.
+void test_over(BlendMode mode, std::span<Rgba> dst, std::span<const Rgba> src, float opacity,
+               float) {
+  for (std::size_t i = 0; i < dst.size() && i < src.size(); ++i) {
+    float as = src[i][3] * opacity;
+    if (!(as > 0.0f)) {
+      continue;
+    }
+    Rgba b = dst[i];
+    float ao = as + b[3] * (1.0f - as);
+    Rgba out{0, 0, 0, ao};
+    for (int k = 0; k < 3; ++k) {
+      float cs = src[i][k];
+      if (mode == BlendMode::Multiply) {
+        cs = (1.0f - b[3]) * cs + b[3] * (b[k] * cs);
+      }
+      out[k] = (cs * as + b[k] * b[3] * (1.0f - as)) / ao;
+    }
+    dst[i] = out;
+  }
+}
+float odd_columns(std::int32_t x, std::int32_t) { return (x & 1) != 0 ? 0.0f : 0.99f; }
+
+const paint::PaintServices SERVICES{test_over, odd_columns, nullptr};
+const ostrel::compose::pattern::PreparedPatterns NO_PATTERNS({}, 0);
+
+void expect_px(const Rgba& got, const Rgba& want, const char* what, std::size_t i) {
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(got[k], want[k], 1e-5f) << what << ", pixel " << i << ", channel " << k;
+  }
+}
+
+TEST(EffectPaint, ColourGlowPatternAndDissolve) {
+  std::vector<Rgba> px(4, Rgba{0.2f, 0.4f, 0.6f, 0.5f});
+  const std::vector<Rgba> before = px;
+  Rect r{0, 0, 4, 1};
+  std::vector<float> zero(4, 0.0f);
+  paint::paint_color({px, r}, zero, {1, 0, 0}, BlendMode::Normal, 1, SERVICES);
+  std::vector<float> full(4, 1.0f);
+  paint::paint_color({px, r}, full, {1, 0, 0}, BlendMode::Normal, 0, SERVICES);
+  paint::paint_pattern({px, r}, full, NO_PATTERNS, "missing", "none",
+                       ostrel::compose::pattern::Placement{}, 1, BlendMode::Normal, SERVICES);
+  EXPECT_EQ(px, before);  // bit for bit
+
+  std::vector<Rgba> clear(4, Rgba{0, 0, 0, 0});
+  paint::paint_color({clear, r}, std::vector<float>{1, 0.5f, 0, 0.25f}, {1, 0, 0},
+                     BlendMode::Normal, 1, SERVICES);
+  expect_px(clear[1], {1, 0, 0, 0.5f}, "colour", 1);
+  expect_px(clear[2], {0, 0, 0, 0}, "colour", 2);
+
+  // Dissolve at opacity 0.5: odd columns (noise 0) show at full strength, even ones (0.99) not.
+  std::vector<Rgba> dis = before;
+  paint::paint_color({dis, r}, full, {0, 1, 0}, BlendMode::Dissolve, 0.5f, SERVICES);
+  expect_px(dis[1], {0, 1, 0, 1}, "dissolve", 1);
+  expect_px(dis[3], {0, 1, 0, 1}, "dissolve", 3);
+  EXPECT_EQ(dis[0], before[0]);
+
+  // A gradient glow: position 1 - m, strength m times the gain (range 1: gain 1).
+  de::Glow glow;
+  glow.range = 1;
+  glow.paint = de::Gradient{};  // black to white
+  std::vector<Rgba> g(2, Rgba{0, 0, 0, 0});
+  paint::paint_glow({g, {0, 0, 2, 1}}, std::vector<float>{1, 0.25f}, glow, r, NO_PATTERNS, 0, 0,
+                    SERVICES);
+  expect_px(g[0], {0, 0, 0, 1}, "glow", 0);
+  expect_px(g[1], {0.75f, 0.75f, 0.75f, 0.25f}, "glow", 1);
+}
+
+struct Scene {
+  doc::Layer layer{"l", doc::LayerContent{ostrel::raster::Surface(
+                            {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true})}};
+  std::vector<Rgba> content;
+  Rect rect;
+};
+
+// Draws `scene` over an opaque white backdrop of its rectangle, maps built from the content.
+std::vector<Rgba> draw(Scene& s) {
+  std::size_t n = s.content.size();
+  std::vector<float> alpha(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    alpha[i] = s.content[i][3];
+  }
+  Map shape = Map::from_values(alpha, s.rect.width(), s.rect.height());
+  composite::MapSources sources;
+  sources.noise = odd_columns;
+  auto maps = composite::build_maps_prepared(s.layer, shape, s.rect, sources);
+  EXPECT_TRUE(maps);
+  std::vector<Rgba> back(n, Rgba{1, 1, 1, 1});
+  auto r = composite::composite_with_effects_prepared(s.layer, {s.content, s.rect}, {back, s.rect},
+                                                      *maps, s.rect, NO_PATTERNS, nullptr, SERVICES,
+                                                      1.0f);
+  EXPECT_TRUE(r);
+  return back;
+}
+
+de::Shadow shadow_right(bool knocks_out) {
+  de::Shadow s;
+  s.color = Color::rgb(0, 0, 0);
+  s.angle = 180;
+  s.distance = 1;
+  s.knocks_out = knocks_out;
+  return s;
+}
+
+de::StrokeFx stroke(de::StrokePosition position, float size) {
+  de::StrokeFx s;
+  s.position = position;
+  s.size = size;
+  s.paint = Color::rgb(0, 1, 0);
+  return s;
+}
+
+de::Glow glow(de::GlowTechnique technique, float size, de::GlowSource source) {
+  de::Glow g;
+  g.technique = technique;
+  g.size = size;
+  g.range = 1;
+  g.source = source;
+  g.paint = Color::rgb(0, 1, 0);
+  return g;
+}
+
+TEST(EffectPass, EffectKindsOnARow) {
+  constexpr Rgba W{1, 1, 1, 1}, R{1, 0, 0, 1}, K{0, 0, 0, 1}, G{0, 1, 0, 1}, B{0, 0, 1, 1};
+  constexpr Rgba CLEAR{0, 0, 0, 0};
+  using K_ = de::EffectKind;
+  struct Case {
+    const char* what;
+    std::vector<Rgba> content;
+    std::vector<de::Effect> effects;
+    BlendMode blend;
+    float fill;
+    bool blend_interior;
+    std::vector<Rgba> want;
+  };
+  const Case cases[] = {
+      {"drop shadow falls right",
+       {CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::DropShadow>(shadow_right(false))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, R, K, W}},
+      {"a multiplied layer over its shadow",
+       {CLEAR, R, R, CLEAR},
+       {de::make_effect<K_::DropShadow>(shadow_right(false))},
+       BlendMode::Multiply,
+       1,
+       false,
+       {W, R, K, K}},
+      {"knocked out under a multiplied layer",
+       {CLEAR, R, R, CLEAR},
+       {de::make_effect<K_::DropShadow>(shadow_right(true))},
+       BlendMode::Multiply,
+       1,
+       false,
+       {W, R, R, K}},
+      {"colour overlay",
+       {CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, B, W, W}},
+      {"overlay at fill 0 still shows",
+       {CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
+       BlendMode::Normal,
+       0,
+       false,
+       {W, B, W, W}},
+      {"overlay fades with the interior",
+       {CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})},
+       BlendMode::Normal,
+       0,
+       true,
+       {W, W, W, W}},
+      {"outside stroke",
+       {CLEAR, R, CLEAR, CLEAR, CLEAR},
+       {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Outside, 1))},
+       BlendMode::Normal,
+       1,
+       false,
+       {G, R, G, W, W}},
+      {"two outside strokes: the first wins",
+       {CLEAR, R, CLEAR, CLEAR, CLEAR},
+       {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Outside, 1)),
+        de::make_effect<K_::Stroke>([] {
+          auto s = stroke(de::StrokePosition::Outside, 2);
+          s.paint = Color::rgb(0, 0, 1);
+          return s;
+        }())},
+       BlendMode::Normal,
+       1,
+       false,
+       {G, R, G, B, W}},
+      {"inner shadow from the left edge",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::InnerShadow>(shadow_right(false))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, K, R, R, W}},
+      {"precise outer glow, one pixel",
+       {CLEAR, CLEAR, R, CLEAR, CLEAR},
+       {de::make_effect<K_::OuterGlow>(glow(de::GlowTechnique::Precise, 1, de::GlowSource::Edge))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, {0.75f, 1, 0.75f, 1}, R, {0.75f, 1, 0.75f, 1}, W}},
+      {"inner glow from the centre",
+       {CLEAR, R, CLEAR},
+       {de::make_effect<K_::InnerGlow>(glow(de::GlowTechnique::Softer, 0, de::GlowSource::Center))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, G, W}},
+      {"satin: the two shifted copies differ at the ends",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::Satin>([] {
+         de::Satin s;
+         s.color = Color::rgb(0, 0, 0);
+         s.distance = 1;
+         return s;
+       }())},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, K, R, K, W}},
+      {"inside stroke",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::Stroke>(stroke(de::StrokePosition::Inside, 1))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, G, R, G, W}},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.content = c.content;
+    s.rect = {0, 0, static_cast<std::int32_t>(c.content.size()), 1};
+    s.layer.blend = c.blend;
+    s.layer.fill_opacity = c.fill;
+    s.layer.advanced.blend_interior = c.blend_interior;
+    s.layer.effects.items = c.effects;
+    std::vector<Rgba> got = draw(s);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      expect_px(got[i], c.want[i], c.what, i);
+    }
+  }
+}
+
+TEST(EffectPass, OpacityDissolveAndPixelsOutsideTheContent) {
+  Scene s;
+  s.content = {Rgba{1, 0, 0, 1}, Rgba{1, 0, 0, 1}};
+  s.rect = {0, 0, 2, 1};
+  s.layer.effects.items = {
+      de::make_effect<de::EffectKind::ColorOverlay>(de::ColorOverlay{{}, Color::rgb(0, 0, 1)})};
+  s.layer.opacity = 0;
+  EXPECT_EQ(draw(s), (std::vector<Rgba>(2, Rgba{1, 1, 1, 1})));
+  s.layer.opacity = 0.5f;
+  std::vector<Rgba> half = draw(s);
+  expect_px(half[0], {0.5f, 0.5f, 1, 1}, "half opacity", 0);
+  s.layer.blend = BlendMode::Dissolve;
+  std::vector<Rgba> dis = draw(s);
+  expect_px(dis[0], {1, 1, 1, 1}, "dissolve, noise 0.99", 0);
+  expect_px(dis[1], {0, 0, 1, 1}, "dissolve, noise 0", 1);
+
+  // A backdrop wider than the content: its own pixels stay, a transparent one turns black.
+  s.layer.blend = BlendMode::Normal;
+  s.layer.opacity = 1;
+  Map shape = Map::from_values({1, 1}, 2, 1);
+  auto maps = composite::build_maps_prepared(s.layer, shape, s.rect, {});
+  ASSERT_TRUE(maps);
+  std::vector<Rgba> back{{1, 1, 1, 1}, {1, 1, 1, 1}, {0.3f, 0.6f, 0.9f, 0.5f}, {1, 0, 0, 0}};
+  ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                         {back, {0, 0, 4, 1}}, *maps, s.rect,
+                                                         NO_PATTERNS, nullptr, SERVICES, 1));
+  expect_px(back[0], {0, 0, 1, 1}, "inside", 0);
+  expect_px(back[2], {0.3f, 0.6f, 0.9f, 0.5f}, "outside", 2);
+  expect_px(back[3], {0, 0, 0, 0}, "outside, transparent", 3);
+}
+
+TEST(EffectPass, Queries) {
+  Scene s;
+  EXPECT_FALSE(composite::premerges_layer(s.layer));
+  s.layer.effects.items = {de::make_effect<de::EffectKind::ColorOverlay>(
+      de::ColorOverlay{{true, BlendMode::Multiply, 1}, Color::rgb(0, 0, 1)})};
+  EXPECT_TRUE(composite::premerges_layer(s.layer));
+  s.layer.advanced.blend_interior = true;
+  EXPECT_FALSE(composite::premerges_layer(s.layer));
+  s.layer.advanced.blend_interior = false;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::DropShadow>([] {
+    de::Shadow d;
+    d.common.blend = BlendMode::Multiply;
+    return d;
+  }())};
+  EXPECT_FALSE(composite::premerges_layer(s.layer));  // shadows lie below the layer
+  s.layer.blend = BlendMode::Screen;
+  EXPECT_TRUE(composite::premerges_layer(s.layer));
+  EXPECT_EQ(composite::shadow_see_through(s.layer), 1.0f);
+  s.layer.blend = BlendMode::Normal;
+  s.layer.fill_opacity = 0.25f;
+  EXPECT_EQ(composite::shadow_see_through(s.layer), 0.75f);
+  EXPECT_EQ(composite::relative_to_shape(0.3f, 0.5f / 255.0f), 0.0f);
+  EXPECT_EQ(composite::relative_to_shape(0.9f, 0.5f), 1.0f);
+  EXPECT_FLOAT_EQ(composite::relative_to_shape(0.2f, 0.5f), 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectPass, PatternOverlayAndGradientOverlayWithoutARender) {
+  ostrel::raster::Surface px({ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::F32, true});
+  ASSERT_TRUE(px.write_region({0, 0, 1, 1}, std::vector<float>{0, 1, 0, 1}));
+  std::vector<doc::pattern::Pattern> patterns{
+      doc::pattern::Pattern::create("green", std::move(px), 1, 1)};
+  Scene s;
+  s.content = {Rgba{1, 0, 0, 1}, Rgba{1, 0, 0, 1}, Rgba{0, 0, 0, 0}};
+  s.rect = {0, 0, 3, 1};
+  de::PatternOverlay overlay;
+  overlay.name = "green";
+  overlay.common.opacity = 0.5f;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::PatternOverlay>(overlay)};
+  Map shape = Map::from_values({1, 1, 0}, 3, 1);
+  auto maps = composite::build_maps(s.layer, shape, s.rect, {}, patterns);
+  ASSERT_TRUE(maps);
+  std::vector<Rgba> back(3, Rgba{1, 1, 1, 1});
+  ASSERT_TRUE(composite::composite_with_effects(s.layer, {s.content, s.rect}, {back, s.rect}, *maps,
+                                                s.rect, patterns, nullptr, SERVICES, 1));
+  expect_px(back[0], {0.5f, 0.5f, 0, 1}, "half green over red", 0);
+  expect_px(back[2], {1, 1, 1, 1}, "outside the shape", 2);
+
+  // A black-to-white gradient overlay across a four-pixel frame at angle 0.
+  de::GradientOverlay g;
+  g.gradient.angle = 0;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::GradientOverlay>(g)};
+  s.content.assign(4, Rgba{1, 0, 0, 1});
+  s.rect = {0, 0, 4, 1};
+  std::vector<Rgba> got = draw(s);
+  const float t[] = {0, 0.25f, 0.5f, 0.75f};
+  for (std::size_t i = 0; i < 4; ++i) {
+    expect_px(got[i], {t[i], t[i], t[i], 1}, "gradient overlay", i);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The effect-map request through a render's context: region, clip, memo and cache.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "compose/effects/effect_maps.hpp"
+#include "compose/effects/fx_identity.hpp"
+
+namespace {
+
+using namespace ostrel::compose;
+namespace doc = ostrel::doc;
+namespace de = ostrel::doc::effects;
+using ostrel::geom::Rect;
+
+struct FakeRender : fx_cache::EffectMapContext {
+  Rect doc_rect{0, 0, 100, 100};
+  Rect bounds{10, 10, 20, 20};
+  std::optional<Rect> clip;
+  bool budget_exceeded = false;
+  de::GlobalLight global;
+  mutable int shapes = 0;
+  mutable std::map<std::uint64_t, fx_cache::SharedMaps> memo;
+  mutable std::map<std::uint64_t, bool> clipped;
+  pattern::PreparedPatterns none{{}, 0};
+
+  Rect document() const override { return doc_rect; }
+  Rect source_bounds(const doc::Layer&) const override { return bounds; }
+  std::optional<Rect> effects_clip() const override { return clip; }
+  bool shapeless(const doc::Layer&) const override { return false; }
+  bool over_budget() const override { return budget_exceeded; }
+  de::GlobalLight light() const override { return global; }
+  std::uint64_t identity(const doc::Layer& l) const override {
+    return fx_cache::layer_identity(l, nullptr);
+  }
+  fx_cache::SharedMaps memo_find(std::uint64_t key) const override {
+    auto it = memo.find(key);
+    return it == memo.end() ? nullptr : it->second;
+  }
+  fx_cache::SharedMaps memo_insert(std::uint64_t key, fx_cache::SharedMaps maps,
+                                   bool was_clipped) const override {
+    clipped.emplace(key, was_clipped);
+    return memo.emplace(key, std::move(maps)).first->second;
+  }
+  ostrel::raster::Result<effects::Map> effect_shape(const doc::Layer&, const Rect& region,
+                                                    bool& from_outline) const override {
+    ++shapes;
+    from_outline = false;
+    return effects::Map::try_new(region.width(), region.height(), 1.0f);
+  }
+  effects::bevel::TextureContext texture(const doc::Layer&, const Rect& region) const override {
+    return {region, 0, 0};
+  }
+  const pattern::PreparedPatterns& patterns() const override { return none; }
+  effects::PositionNoise noise() const override { return nullptr; }
+};
+
+doc::Layer shadowed() {
+  doc::Layer l =
+      doc::Layer::raster("s", {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true});
+  l.effects.items = {de::make_effect<de::EffectKind::DropShadow>(de::Shadow{})};
+  return l;
+}
+
+TEST(EffectMapRequest, RegionMemoAndCache) {
+  if (fx_cache::no_cache()) {
+    GTEST_SKIP() << "caching is switched off in this environment";
+  }
+  fx_cache::purge_effect_cache();
+  doc::Layer layer = shadowed();
+  FakeRender render;
+  auto maps = fx_cache::effect_maps(layer, {0, 0, 100, 100}, render);
+  ASSERT_TRUE(maps);
+  EXPECT_EQ((*maps)->frame, (Rect{8, 8, 22, 22}));  // the bounds grown by the margin of 2
+  EXPECT_EQ((*maps)->maps.size(), 1u);
+  auto again = fx_cache::effect_maps(layer, {0, 0, 100, 100}, render);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get(), maps->get());
+  EXPECT_EQ(render.shapes, 1);
+
+  // Another render finds the maps in the process-wide cache.
+  FakeRender second;
+  auto cached = fx_cache::effect_maps(layer, {0, 0, 100, 100}, second);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->get(), maps->get());
+  EXPECT_EQ(second.shapes, 0);
+
+  // A different light is a different key.
+  second.global.angle = 30;
+  ASSERT_TRUE(fx_cache::effect_maps(layer, {0, 0, 100, 100}, second));
+  EXPECT_EQ(second.shapes, 1);
+  fx_cache::purge_effect_cache();
+}
+
+TEST(EffectMapRequest, ClipNarrowsLocalMapsOnlyWhenAllowed) {
+  doc::Layer layer = shadowed();
+  FakeRender render;
+  render.clip = Rect{0, 0, 12, 12};
+  bool clipped = true;
+  EXPECT_EQ(fx_cache::wanted_region(layer, {0, 0, 10, 10}, render, clipped), (Rect{8, 8, 22, 22}));
+  EXPECT_FALSE(clipped);  // neither shapeless nor over budget
+  render.budget_exceeded = true;
+  EXPECT_EQ(fx_cache::wanted_region(layer, {0, 0, 10, 10}, render, clipped), (Rect{8, 8, 16, 16}));
+  EXPECT_TRUE(clipped);
+  // A region the clip does not contain, or maps that are not local, keep the whole reach.
+  EXPECT_EQ(fx_cache::wanted_region(layer, {0, 0, 50, 50}, render, clipped), (Rect{8, 8, 22, 22}));
+  de::get_if<de::EffectKind::DropShadow>(layer.effects.items[0])->noise = 0.5f;
+  EXPECT_EQ(fx_cache::wanted_region(layer, {0, 0, 10, 10}, render, clipped), (Rect{8, 8, 22, 22}));
+}
+
+}  // namespace
