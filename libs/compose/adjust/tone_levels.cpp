@@ -6,7 +6,9 @@
 #include "color/cmyk.hpp"
 #include "color/convert.hpp"
 #include "compose/adjust/bands.hpp"
+#include "compose/adjust/rows_avx2.hpp"
 #include "compose/adjust/tone.hpp"
+#include "compose/effects/alloc.hpp"
 
 namespace ostrel::compose::adjust::tone {
 namespace {
@@ -62,8 +64,36 @@ float lookup(std::span<const float> t, float v) {
   }
 }
 
+// The three tables one after another for the vector kernel, or none when they do not fit its
+// index range or cannot be had (the scalar loop then runs).
+std::optional<std::vector<float>> joined_tables(const ToneTables& tables) {
+  std::size_t n = tables[0].size();
+  if (!rows::has_avx2() || n < 2 || n > (std::size_t{1} << 24) || tables[1].size() != n ||
+      tables[2].size() != n) {
+    return std::nullopt;
+  }
+  auto joined = effects::try_vector<float>(3 * n);
+  if (!joined) {
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::copy(tables[k].begin(), tables[k].end(),
+              joined->begin() + static_cast<std::ptrdiff_t>(k * n));
+  }
+  return std::move(*joined);
+}
+
 template <bool Extended>
 void apply_rgb(PixelRegion region, const ToneTables& tables, Flags flags) {
+  if constexpr (!Extended) {
+    if (auto joined = joined_tables(tables)) {
+      const float* t = joined->data();
+      auto n = static_cast<std::uint32_t>(tables[0].size());
+      for_each_band(region,
+                    [=](std::span<Rgba> px, std::size_t) { rows::tone_avx2(px, t, n, flags); });
+      return;
+    }
+  }
   if (!Extended && !flags[0] && !flags[1] && !flags[2]) {
     // The common case: all three channels through their tables, no extension.
     std::span<const float> t0 = tables[0];
