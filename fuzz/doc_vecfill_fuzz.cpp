@@ -1,7 +1,8 @@
-// Arbitrary text into the readers of adjustments, paths, vector masks, clipping paths, live shapes
-// and lookup sources: never a crash, a hang or an unbounded allocation; reading with packed number
-// arrays gives the same outcome as without; what reads back writes and reads again to the same
-// text when every number is finite.
+// Arbitrary text into the readers of adjustments, paths, vector masks, clipping paths, live shapes,
+// lookup sources, fills and shape strokes: never a crash, a hang or an unbounded allocation;
+// reading with packed number arrays gives the same outcome as without; what reads back writes and
+// reads again to the same text when every number is finite. A live shape that reads also builds
+// its outline, whatever its numbers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,11 @@
 #include "base/json/codec.hpp"
 #include "base/json/writer.hpp"
 #include "doc/adjust/adjustment.hpp"
+#include "doc/fill.hpp"
+#include "doc/vector/live_outline.hpp"
 #include "doc/vector/live_shape.hpp"
 #include "doc/vector/mask.hpp"
+#include "doc/vector/stroke.hpp"
 #include "format/finite.hpp"
 
 namespace {
@@ -56,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   using namespace ostrel::doc;
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0:
       exercise<adjust::Adjustment>(text);
       break;
@@ -71,9 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 4:
       exercise<vector::LiveShape>(text);
+      if (auto shape = json::from_text<vector::LiveShape>(text)) {
+        auto outline = vector::live_shape_path(*shape);
+        if (outline.subpaths.size() != 1 || !outline.subpaths[0].closed) {
+          std::abort();
+        }
+      }
+      break;
+    case 5:
+      exercise<adjust::LutSource>(text);
+      break;
+    case 6:
+      exercise<Fill>(text);
       break;
     default:
-      exercise<adjust::LutSource>(text);
+      exercise<vector::ShapeStroke>(text);
       break;
   }
   return 0;

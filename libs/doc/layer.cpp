@@ -115,7 +115,9 @@ ContentKind LayerContent::kind() const {
     ContentKind operator()(const raster::Surface&) const { return ContentKind::Pixel; }
     ContentKind operator()(const Group&) const { return ContentKind::Group; }
     ContentKind operator()(const adjust::Adjustment&) const { return ContentKind::Adjustment; }
+    ContentKind operator()(const Fill&) const { return ContentKind::Fill; }
     ContentKind operator()(const TextLayer&) const { return ContentKind::Type; }
+    ContentKind operator()(const vector::ShapeLayer&) const { return ContentKind::Shape; }
     ContentKind operator()(const SmartObject&) const { return ContentKind::SmartObject; }
   };
   return std::visit(Kind{}, value);
@@ -188,6 +190,9 @@ const raster::Surface* Layer::surface() const {
   }
   if (const auto* text = std::get_if<TextLayer>(&content.value)) {
     return text->cache ? &*text->cache : nullptr;
+  }
+  if (const auto* shape = std::get_if<vector::ShapeLayer>(&content.value)) {
+    return shape->cache ? &*shape->cache : nullptr;
   }
   return nullptr;
 }

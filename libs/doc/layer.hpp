@@ -23,6 +23,7 @@
 #include "doc/blend_if/blend_if.hpp"
 #include "doc/comps/artboard.hpp"
 #include "doc/effects/layer_style.hpp"
+#include "doc/fill.hpp"
 #include "doc/ids.hpp"
 #include "doc/layer_mask.hpp"
 #include "doc/locks.hpp"
@@ -30,6 +31,7 @@
 #include "doc/smart_object.hpp"
 #include "doc/text_layer.hpp"
 #include "doc/vector/mask.hpp"
+#include "doc/vector/shape_layer.hpp"
 #include "doc/video/video_data.hpp"
 #include "raster/surface.hpp"
 
@@ -60,7 +62,9 @@ enum class ContentKind : std::uint8_t { Pixel, Group, Adjustment, Fill, Type, Sh
 
 // What a layer is. The kind changes only by replacing the whole content.
 struct LayerContent {
-  std::variant<raster::Surface, Group, adjust::Adjustment, TextLayer, SmartObject> value;
+  std::variant<raster::Surface, Group, adjust::Adjustment, Fill, TextLayer, vector::ShapeLayer,
+               SmartObject>
+      value;
 
   ContentKind kind() const;
   // "Pixel", "Group", "Adjustment", "Fill", "Type", "Shape", "Smart Object".
