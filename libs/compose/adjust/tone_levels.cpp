@@ -1,6 +1,7 @@
 // Levels, the tone tables of Levels and Curves, table lookup and the table kernel.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "base/parallel.hpp"
 #include "color/cmyk.hpp"
@@ -8,7 +9,6 @@
 #include "compose/adjust/bands.hpp"
 #include "compose/adjust/rows_avx2.hpp"
 #include "compose/adjust/tone.hpp"
-#include "compose/effects/alloc.hpp"
 
 namespace ostrel::compose::adjust::tone {
 namespace {
@@ -65,22 +65,23 @@ float lookup(std::span<const float> t, float v) {
 }
 
 // The three tables one after another for the vector kernel, or none when they do not fit its
-// index range or cannot be had (the scalar loop then runs).
+// index range or the copy cannot be had (the scalar loop then runs).
 std::optional<std::vector<float>> joined_tables(const ToneTables& tables) {
   std::size_t n = tables[0].size();
   if (!rows::has_avx2() || n < 2 || n > (std::size_t{1} << 24) || tables[1].size() != n ||
       tables[2].size() != n) {
     return std::nullopt;
   }
-  auto joined = effects::try_vector<float>(3 * n);
-  if (!joined) {
+  try {
+    std::vector<float> joined;
+    joined.reserve(3 * n);
+    for (std::size_t k = 0; k < 3; ++k) {
+      joined.insert(joined.end(), tables[k].begin(), tables[k].end());
+    }
+    return joined;
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  for (std::size_t k = 0; k < 3; ++k) {
-    std::copy(tables[k].begin(), tables[k].end(),
-              joined->begin() + static_cast<std::ptrdiff_t>(k * n));
-  }
-  return std::move(*joined);
 }
 
 template <bool Extended>
