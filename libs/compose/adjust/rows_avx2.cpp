@@ -66,6 +66,9 @@ OSTREL_AVX2 void tone_impl(std::span<Rgba> px, const float* tables, std::uint32_
                                             mask(skip[0]), mask(skip[1]), mask(skip[2]), -1));
   const __m256 last = _mm256_set1_ps(static_cast<float>(n - 1));
   const __m256i top = _mm256_set1_epi32(s - 1);
+  if (px.empty()) {
+    return;
+  }
   float* data = px.data()->data();
   std::size_t count = px.size();
   std::size_t i = 0;
@@ -173,6 +176,9 @@ OSTREL_AVX2 void lut3d_impl(std::span<Rgba> px, const float* samples, std::uint3
       q[2] = out[2];
     }
   };
+  if (px.empty()) {
+    return;
+  }
   float* data = px.data()->data();
   std::size_t count = px.size();
   std::size_t i = 0;
@@ -332,6 +338,9 @@ OSTREL_AVX2 void hue_ranges_impl(const color::HueRangePass& pass, std::span<Rgba
   const __m256 zero = _mm256_setzero_ps();
   const bool unlit = pass.light == 0.0f;
   const bool lighten = pass.light > 0.0f;
+  if (px.empty()) {
+    return;
+  }
   float* data = px.data()->data();
   std::size_t count = px.size();
   std::size_t i = 0;
