@@ -15,6 +15,8 @@
 #include "compose/adjust/bands.hpp"
 #include "compose/adjust/channels.hpp"
 #include "compose/adjust/color.hpp"
+#include "compose/adjust/hue_ranges.hpp"
+#include "compose/adjust/rows_avx2.hpp"
 #include "compose/adjust/tone.hpp"
 #include "compose/effects/alloc.hpp"
 
@@ -164,42 +166,8 @@ void hue_saturation(const da::HueSaturation& hs, PixelRegion region, Depth depth
     });
     return;
   }
-  color::HueTables tables = color::hue_range_tables(hs.ranges);
-  // The three tables interleaved, so that one pixel's lookups touch neighbouring memory.
-  const std::size_t size = tables[0].size();
-  std::vector<std::array<float, 3>> joined(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    joined[i] = {tables[0][i], tables[1][i], tables[2][i]};
-  }
-  const std::array<float, 3>* t = joined.data();
-  const float last = static_cast<float>(size - 1);
-  const std::size_t top = size - 1;
-  const float master_sat = hs.saturation / 100.0f;
-  const float master_light = hs.lightness / 100.0f;
-  const bool unlit = !hs.colorize && light == 0.0f;
-  map_rgb(region, [&](Rgb rgb) {
-    // One table position for all three tables, as the clamped lookup would find it.
-    color::Hsl hsl = color::rgb_to_hsl(rgb);
-    float h = hsl.h > 0.0f ? (hsl.h < 1.0f ? hsl.h : 1.0f) : 0.0f;
-    float x = h * last;
-    auto i = static_cast<std::size_t>(static_cast<std::int64_t>(x));
-    std::size_t j = i < top ? i + 1 : top;
-    float f = x - static_cast<float>(i);
-    const auto& a = t[i];
-    const auto& b = t[j];
-    float dh = (1.0f - f) * a[0] + f * b[0];
-    float ds = (1.0f - f) * a[1] + f * b[1];
-    float dl = (1.0f - f) * a[2] + f * b[2];
-    if (hsl.h != hsl.h) {
-      dh = ds = dl = hsl.h;
-    }
-    float sat = std::clamp(ds + master_sat, -1.0f, 1.0f);
-    sat = color::colorize_saturation(hs.colorize, depth, sat, master_light);
-    // Without colorizing and at lightness 0 the lightened colour is the colour itself.
-    Rgb c = unlit ? color::hue_saturation_lit(rgb, hsl, depth, dh + hs.hue, sat)
-                  : color::hue_saturation_in(rgb, hs.colorize, depth, dh + hs.hue, sat, light);
-    return color::range_lightness(c, dl);
-  });
+  color::HueRangePass pass = color::HueRangePass::make(hs, depth);
+  for_each_band(region, [&](std::span<Rgba> px, std::size_t) { color::hue_ranges_rows(pass, px); });
 }
 
 void black_white(const da::BlackWhite& bw, PixelRegion region, Depth depth) {
@@ -296,6 +264,11 @@ void color_lookup(const da::ColorLookup& cl, PixelRegion region) {
   if (cl.dither) {
     map_rgb_at(region, [&](Rgb rgb, std::int32_t x, std::int32_t y) {
       return dither(color::lut3d_sample(samples, size, rgb, tetra), x, y);
+    });
+  } else if (tetra && size >= 2 && size <= 512 &&
+             samples.size() >= std::size_t{size} * size * size * 3 && rows::has_avx2()) {
+    for_each_band(region, [&](std::span<Rgba> px, std::size_t) {
+      rows::lut3d_tetra_avx2(px, samples.data(), size);
     });
   } else {
     map_rgb(region, [&](Rgb rgb) { return color::lut3d_sample(samples, size, rgb, tetra); });

@@ -1,11 +1,13 @@
 // Levels, the tone tables of Levels and Curves, table lookup and the table kernel.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "base/parallel.hpp"
 #include "color/cmyk.hpp"
 #include "color/convert.hpp"
 #include "compose/adjust/bands.hpp"
+#include "compose/adjust/rows_avx2.hpp"
 #include "compose/adjust/tone.hpp"
 
 namespace ostrel::compose::adjust::tone {
@@ -62,8 +64,37 @@ float lookup(std::span<const float> t, float v) {
   }
 }
 
+// The three tables one after another for the vector kernel, or none when they do not fit its
+// index range or the copy cannot be had (the scalar loop then runs).
+std::optional<std::vector<float>> joined_tables(const ToneTables& tables) {
+  std::size_t n = tables[0].size();
+  if (!rows::has_avx2() || n < 2 || n > (std::size_t{1} << 24) || tables[1].size() != n ||
+      tables[2].size() != n) {
+    return std::nullopt;
+  }
+  try {
+    std::vector<float> joined;
+    joined.reserve(3 * n);
+    for (std::size_t k = 0; k < 3; ++k) {
+      joined.insert(joined.end(), tables[k].begin(), tables[k].end());
+    }
+    return joined;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 template <bool Extended>
 void apply_rgb(PixelRegion region, const ToneTables& tables, Flags flags) {
+  if constexpr (!Extended) {
+    if (auto joined = joined_tables(tables)) {
+      const float* t = joined->data();
+      auto n = static_cast<std::uint32_t>(tables[0].size());
+      for_each_band(region,
+                    [=](std::span<Rgba> px, std::size_t) { rows::tone_avx2(px, t, n, flags); });
+      return;
+    }
+  }
   if (!Extended && !flags[0] && !flags[1] && !flags[2]) {
     // The common case: all three channels through their tables, no extension.
     std::span<const float> t0 = tables[0];
