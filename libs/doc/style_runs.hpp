@@ -34,26 +34,62 @@ namespace detail {
 
 // Walks the stored runs over the text and calls keep(i, len) for each run i that survives, in
 // order, with its new length; returns where the last kept run ends.
+//
+// Each run's end is read in the text where the previous run ended, so the reads form a chain.
+// Two measures keep it from stalling: the text where a run further on will end is fetched early,
+// and the snap to a character boundary takes the form that suits the runs at hand. Where stored
+// runs end on boundaries (as edits keep them) it is a branch that predicts well, and the next run
+// need not wait for the text; where they often end inside characters it is branch-free
+// arithmetic, which never mispredicts. Each block of runs takes the form the last block called
+// for; both give the same cuts.
 template <class Style, class Keep>
 std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>& runs,
                        Keep&& keep) {
   const std::uint64_t length = text.size();
   constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+  // Where run i + AHEAD - 1 ends is nearly known from the stored lengths (snapping adds at most a
+  // few bytes a run). `window` holds the stored lengths of runs i to i + AHEAD - 1, wrapping; a
+  // poor guess costs a wasted fetch, never a different result.
+  constexpr std::size_t AHEAD = 16;
+  constexpr std::size_t BLOCK = 64;
+  const std::size_t count = runs.size();
+  std::uint64_t window = 0;
+  for (std::size_t k = 0; k < AHEAD && k < count; ++k) {
+    window += runs[k].len;
+  }
   std::uint64_t begin = 0;
-  for (std::size_t i = 0; i < runs.size() && begin < length; ++i) {
-    std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
+  bool predicted = true;
+  std::size_t snaps = 0;  // in the current block
+  for (std::size_t i = 0; i < count && begin < length; ++i) {
+    if (i % BLOCK == 0) {
+      // Predicted while fewer than one run in eight of the last block needed a snap.
+      predicted = snaps * 8 < BLOCK;
+      snaps = 0;
+    }
+    const std::uint64_t guess = begin + window;
+    __builtin_prefetch(text.data() + (guess < length ? guess : length - 1));
+    window -= runs[i].len;
+    if (i + AHEAD < count) {
+      window += runs[i + AHEAD].len;
+    }
+    const std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
     std::uint64_t cut = std::min(end, length);
-    // Stored runs mostly end on character boundaries already: that test is a well-predicted
-    // branch, so the next run does not wait for the text to be read.
-    if (cut < length && is_utf8_continuation(text[cut])) [[unlikely]] {
-      if (cut + 3 < length) {
-        // The rest of the character (at most three bytes when well formed) without branching
-        // on each byte, which mispredicts on mixed scripts.
-        unsigned c1 = is_utf8_continuation(text[cut + 1]);
-        unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
-        cut += 1 + c1 + c2;
-      } else {
+    if (predicted) {
+      if (cut < length && is_utf8_continuation(text[cut])) [[unlikely]] {
+        ++snaps;
         ++cut;
+        while (cut < length && is_utf8_continuation(text[cut])) {
+          ++cut;
+        }
+      }
+    } else {
+      if (cut + 3 < length) {
+        // Up to three continuation bytes (the most a well-formed character has) by arithmetic.
+        const unsigned c0 = is_utf8_continuation(text[cut]);
+        const unsigned c1 = c0 & is_utf8_continuation(text[cut + 1]);
+        const unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
+        snaps += c0;
+        cut += c0 + c1 + c2;
       }
       while (cut < length && is_utf8_continuation(text[cut])) {
         ++cut;

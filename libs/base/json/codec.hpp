@@ -225,30 +225,40 @@ Status read_record_object(const RecordSchema<T, Fs...>& schema, const J& json, T
                           std::string_view skip_key = {}) {
   constexpr std::size_t n = sizeof...(Fs);
   std::bitset<n == 0 ? 1 : n> seen;
+  // Saved records list their keys in declared order: the field after the last one found is
+  // tried first, and all of them only when that is not the key.
+  std::size_t next = 0;
   for (auto it = json.begin(); it != json.end(); ++it) {
     const auto& key = it.key();
     if (!skip_key.empty() && key == skip_key) {
       continue;
     }
     Status status;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      auto one = [&](auto index) {
-        constexpr std::size_t i = decltype(index)::value;
-        const auto& fd = std::get<i>(schema.fields);
-        if (key != fd.key) {
-          return false;
-        }
-        if (seen[i]) {
-          status = std::unexpected(duplicate_field(fd.key));
-        } else {
-          seen[i] = true;
-          status = json::read(it.value(), out.*(fd.member));
-        }
-        return true;
-      };
-      (void)(one(std::integral_constant<std::size_t, I>{}) || ...);
+    auto one = [&](auto index) {
+      constexpr std::size_t i = decltype(index)::value;
+      const auto& fd = std::get<i>(schema.fields);
+      if (key != fd.key) {
+        return false;
+      }
+      if (seen[i]) {
+        status = std::unexpected(duplicate_field(fd.key));
+      } else {
+        seen[i] = true;
+        status = json::read(it.value(), out.*(fd.member));
+      }
+      next = i + 1;
+      return true;
+    };
+    bool found = false;
+    if (next < n) {
+      with_index<n>(next, [&](auto index) { found = one(index); });
     }
-    (std::make_index_sequence<n>{});
+    if (!found) {
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)(one(std::integral_constant<std::size_t, I>{}) || ...);
+      }
+      (std::make_index_sequence<n>{});
+    }
     if (!status) {
       return status;
     }

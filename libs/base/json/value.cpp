@@ -1,5 +1,7 @@
-// Bounded JSON text parser on nlohmann's SAX interface: builds the value itself so that it can
-// refuse repeated keys and excessive nesting while reading, before any large tree exists.
+// Bounded JSON text parser. Well-formed text takes the direct reader (direct_parse.hpp); the
+// reference reader here, on nlohmann's SAX interface, reads everything else and gives the verdict:
+// it builds the value itself so that it can refuse repeated keys and excessive nesting while
+// reading, before any large tree exists.
 #include "base/json/value.hpp"
 
 #include <fmt/format.h>
@@ -8,6 +10,8 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "base/json/direct_parse.hpp"
 
 namespace ostrel::base::json {
 namespace {
@@ -248,13 +252,33 @@ std::expected<J, Error> parse_as(std::string_view text, const ParseLimits& limit
   return builder.take();
 }
 
+// The direct reader's value, or none when the reference reader is to read the text.
+template <class Reader>
+auto direct(std::string_view text, const ParseLimits& limits, Reader reader)
+    -> decltype(reader(text, limits)) {
+  if (text.size() > limits.max_bytes) {
+    return std::nullopt;
+  }
+  try {
+    return reader(text, limits);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::expected<OrderedValue, Error> parse(std::string_view text, const ParseLimits& limits) {
+  if (auto value = direct(text, limits, detail::parse_direct)) {
+    return std::move(*value);
+  }
   return parse_as<OrderedValue>(text, limits);
 }
 
 std::expected<Value, Error> parse_value(std::string_view text, const ParseLimits& limits) {
+  if (auto value = direct(text, limits, detail::parse_direct_sorted)) {
+    return std::move(*value);
+  }
   return parse_as<Value>(text, limits);
 }
 

@@ -111,6 +111,10 @@ std::expected<OrderedValue, Error> parse(std::string_view text, const ParseLimit
 // The same, into a value with sorted keys.
 std::expected<Value, Error> parse_value(std::string_view text, const ParseLimits& limits = {});
 
+// Empties a value read from text, more cheaply than its destructor, which moves every element of
+// a tree through a work list before freeing it.
+void release(OrderedValue& value);
+
 // What a value is, in the words of the reader's sentence frames ("integer `3`", "map").
 template <class J>
 std::string describe(const J& v) {

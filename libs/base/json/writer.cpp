@@ -1,8 +1,10 @@
 // JSON text writer and in-memory value builder.
 #include "base/json/writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/json/number.hpp"
 
@@ -10,6 +12,15 @@ namespace ostrel::base::json {
 namespace {
 
 constexpr char HEX[] = "0123456789abcdef";
+
+// Printable ASCII other than the quote and the backslash: written as it is.
+constexpr std::array<bool, 256> PLAIN = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) {
+    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  }
+  return plain;
+}();
 
 // Length of the well-formed UTF-8 sequence starting at p, or 0 when it is not well formed.
 std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
@@ -110,6 +121,52 @@ void append_escaped(std::string& out, std::string_view text) {
   flush(p);
 }
 
+namespace {
+
+bool is_plain(std::string_view text) {
+  for (char c : text) {
+    if (!PLAIN[static_cast<unsigned char>(c)]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends `before`, the text in quotes, and `after` in one step; the text must be plain.
+void append_plain_quoted(std::string& out, std::string_view before, std::string_view text,
+                         std::string_view after) {
+  const std::size_t at = out.size();
+  const std::size_t size = before.size() + text.size() + after.size() + 2;
+  // An empty view may have no data pointer, which memcpy must never see, even for no bytes.
+  auto put = [](char* p, std::string_view part) {
+    if (!part.empty()) {
+      std::memcpy(p, part.data(), part.size());
+    }
+    return p + part.size();
+  };
+  out.resize_and_overwrite(at + size, [&](char* d, std::size_t) {
+    char* p = put(d + at, before);
+    *p++ = '"';
+    p = put(p, text);
+    *p++ = '"';
+    put(p, after);
+    return at + size;
+  });
+}
+
+// Quotes and escapes a text; most texts (keys, names) need no escape and go out in one piece.
+void append_quoted(std::string& out, std::string_view text) {
+  if (is_plain(text)) {
+    append_plain_quoted(out, {}, text, {});
+    return;
+  }
+  out += '"';
+  append_escaped(out, text);
+  out += '"';
+}
+
+}  // namespace
+
 bool TextWriter::i64(std::int64_t v) {
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -143,44 +200,22 @@ bool TextWriter::f64(double v) {
 }
 
 bool TextWriter::string(std::string_view v) {
-  out_ += '"';
-  append_escaped(out_, v);
-  out_ += '"';
-  return true;
-}
-
-bool TextWriter::open(char bracket) {
-  out_ += bracket;
-  has_entries_.push_back(false);
-  return true;
-}
-
-bool TextWriter::close(char bracket) {
-  bool had = has_entries_.back();
-  has_entries_.pop_back();
-  if (indented_ && had) {
-    newline_indent(has_entries_.size());
-  }
-  out_ += bracket;
-  return true;
-}
-
-bool TextWriter::entry() {
-  if (has_entries_.back()) {
-    out_ += ',';
-  } else {
-    has_entries_.back() = true;
-  }
-  if (indented_) {
-    newline_indent(has_entries_.size());
-  }
+  append_quoted(out_, v);
   return true;
 }
 
 bool TextWriter::entry_key(std::string_view key) {
+  const std::string_view separator = indented_ ? ": " : ":";
+  if (!indented_ && is_plain(key)) {
+    // The comma, the key and the colon of a compact entry at once.
+    const bool first = has_entries_.back() == 0;
+    has_entries_.back() = 1;
+    append_plain_quoted(out_, first ? std::string_view() : std::string_view(","), key, separator);
+    return true;
+  }
   entry();
-  string(key);
-  out_ += indented_ ? ": " : ":";
+  append_quoted(out_, key);
+  out_ += separator;
   return true;
 }
 

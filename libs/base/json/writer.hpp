@@ -69,15 +69,37 @@ class TextWriter {
     out_ += text;
     return true;
   }
-  bool open(char bracket);
-  bool close(char bracket);
-  bool entry();
+  bool open(char bracket) {
+    out_ += bracket;
+    has_entries_.push_back(0);
+    return true;
+  }
+  bool close(char bracket) {
+    const bool had = has_entries_.back() != 0;
+    has_entries_.pop_back();
+    if (indented_ && had) {
+      newline_indent(has_entries_.size());
+    }
+    out_ += bracket;
+    return true;
+  }
+  bool entry() {
+    if (has_entries_.back() != 0) {
+      out_ += ',';
+    } else {
+      has_entries_.back() = 1;
+    }
+    if (indented_) {
+      newline_indent(has_entries_.size());
+    }
+    return true;
+  }
   bool entry_key(std::string_view key);
   void newline_indent(std::size_t level);
 
   std::string& out_;
   bool indented_;
-  std::vector<bool> has_entries_;
+  std::vector<std::uint8_t> has_entries_;  // per open container: whether it has an entry yet
   std::optional<Error> error_;
 };
 
@@ -176,7 +198,9 @@ std::expected<T, Error> from_text(std::string_view text, const ParseLimits& limi
   if (!parsed) {
     return std::unexpected(std::move(parsed).error());
   }
-  return from_value<T>(*parsed);
+  auto out = from_value<T>(*parsed);
+  release(*parsed);
+  return out;
 }
 
 }  // namespace ostrel::base::json

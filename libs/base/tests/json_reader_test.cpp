@@ -271,6 +271,74 @@ TEST(JsonText, LimitsAndSyntax) {
   EXPECT_FALSE(json::parse("\"\xff\"").has_value());
 }
 
+// The kind of every node: integers signed or unsigned and floats are told apart, which the
+// library's own equality does not do.
+template <class J>
+std::string kinds(const J& v) {
+  std::string out(1, static_cast<char>('0' + static_cast<int>(v.type())));
+  if (v.is_structured()) {
+    for (const auto& element : v) {
+      out += kinds(element);
+    }
+  }
+  return out;
+}
+
+TEST(JsonText, ReadsWellFormedTextAsTheLibraryDoes) {
+  const std::string texts[] = {
+      R"({"a":[1,-1,0,-0,255,256,1.5,-0.0,1e2,1E+2,2.5e-3],"b":{"c":null,"d":true,"e":false}})",
+      " \t\r\n[ {} , [] , { \"k\" : [ ] } ]\n ",
+      R"(["\"\\\/\b\f\n\r\t","\u00e9\u20AC\ud83d\ude00","\u0000x","plain \u0041"])",
+      "[\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF \xF4\x8F\xBF\xBF\x7F\"]",
+      // Integers at the edges of their kinds, and beyond them (read as floats).
+      "[999999999999999999,-999999999999999999,9999999999999999999,18446744073709551615,"
+      "18446744073709551616,-9223372036854775808,-9223372036854775809,123456789012345678901]",
+      // Floats past the quick conversion: long mantissas, large and tiny exponents.
+      "[9007199254740993.0,0.1,1e22,1e23,123456789012345678901234567890.5,"
+      "2.2250738585072014e-308,4.9e-324,1e-400,1.7976931348623157e308,0.30000000000000004]",
+      "42", "-7", "\"top\"", "null", "\xEF\xBB\xBF{\"bom\":1}", R"({"": 1, "a\u0000": 2, "a": 3})"};
+  for (const auto& text : texts) {
+    auto ordered = json::parse(text);
+    ASSERT_TRUE(ordered.has_value()) << text << ": " << ordered.error().message;
+    const auto expected = json::OrderedValue::parse(text);
+    EXPECT_EQ(ordered->dump(), expected.dump()) << text;
+    EXPECT_EQ(kinds(*ordered), kinds(expected)) << text;
+    auto sorted = json::parse_value(text);
+    ASSERT_TRUE(sorted.has_value()) << text;
+    EXPECT_EQ(sorted->dump(), json::Value::parse(text).dump()) << text;
+    EXPECT_EQ(kinds(*sorted), kinds(json::Value::parse(text))) << text;
+  }
+  // Malformed text, each refused with the library's description of what is wrong.
+  const std::string bad[] = {"[1,]",
+                             "{\"a\":1,}",
+                             "[01]",
+                             "[1.]",
+                             "[.5]",
+                             "[-]",
+                             "[1e]",
+                             "[\"\\x\"]",
+                             "[\"\\ud800\"]",
+                             "[\"\\udc00\"]",
+                             "[\"\x01\"]",
+                             "[\"\xC0\x80\"]",
+                             "[\"\xED\xA0\x80\"]",
+                             "[1e400]",
+                             "[nul]",
+                             "{\"a\" 1}",
+                             "[1 2]",
+                             "{1:2}",
+                             "[\"abc",
+                             "[1]]",
+                             "  "};
+  for (const auto& text : bad) {
+    auto parsed = json::parse(text);
+    ASSERT_FALSE(parsed.has_value()) << text;
+    EXPECT_EQ(parsed.error().kind, json::ErrorKind::Syntax) << text;
+    EXPECT_TRUE(parsed.error().message.starts_with("invalid JSON at line 1 column "))
+        << parsed.error().message;
+  }
+}
+
 TEST(JsonText, KeepsTextOrderOfKeys) {
   auto value = json::parse(R"({"z":1,"a":2,"m":3})").value();
   std::string keys;

@@ -1,14 +1,18 @@
 // Writing records as text (declared order, compact and indented) and as in-memory values.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json/codec.hpp"
+#include "base/json/number.hpp"
 #include "base/json/writer.hpp"
 
 namespace fixture2 {
@@ -43,6 +47,42 @@ TEST(JsonWriter, DeclaredOrderAndShortestFloats) {
   EXPECT_EQ(
       json::to_text(knot).value(),
       R"({"x":2.0,"y":-0.5,"weight":0.1,"note":"a\"b\n\u0001","values":[1.5,3.4028235e+38,1e-07]})");
+}
+
+TEST(JsonWriter, WholeFloatsTakeTheShortestForm) {
+  // Whole values: fixed digits with ".0" while that is no longer than the exponent form.
+  const std::pair<float, const char*> cases[] = {{0.0f, "0.0"},
+                                                 {-0.0f, "-0.0"},
+                                                 {7.0f, "7.0"},
+                                                 {-120.0f, "-120.0"},
+                                                 {99999.0f, "99999.0"},
+                                                 {10000.0f, "10000.0"},
+                                                 {100000.0f, "1e+05"},
+                                                 {1000000.0f, "1e+06"},
+                                                 {1200000.0f, "1200000.0"},
+                                                 {12000000.0f, "1.2e+07"},
+                                                 {16777215.0f, "16777215.0"},
+                                                 {16777216.0f, "16777216.0"},
+                                                 {1e10f, "1e+10"}};
+  for (const auto& [value, text] : cases) {
+    std::string out;
+    json::append_f32(out, value);
+    EXPECT_EQ(out, text) << value;
+  }
+  // Against the general conversion over the whole range of exactly held integers.
+  for (std::uint32_t n = 0; n <= (1u << 24); n += n < 200000 ? 1 : 997) {
+    for (float v : {static_cast<float>(n), -static_cast<float>(n)}) {
+      char buffer[64];
+      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+      std::string expected(buffer, end);
+      if (expected.find_first_of(".e") == std::string::npos) {
+        expected += ".0";
+      }
+      std::string out;
+      json::append_f32(out, v);
+      ASSERT_EQ(out, expected) << n;
+    }
+  }
 }
 
 TEST(JsonWriter, NonFiniteNumbersBecomeNull) {

@@ -1,6 +1,7 @@
 // Run normalisation: runs cut to cover a UTF-8 text exactly, on character boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -93,6 +94,78 @@ TEST(TextStyleRuns, BoundariesLandOnCharacterStarts) {
       }
       EXPECT_EQ(at, text.size()) << a << "," << b;
     }
+  }
+}
+
+// The cuts by their plain definition: each end is the previous kept end plus the stored length,
+// clipped to the text and moved past continuation bytes; runs left empty are dropped and the last
+// one is stretched to the end.
+Runs reference_cuts(const std::string& text, const Runs& stored) {
+  Runs out;
+  std::uint64_t begin = 0;
+  for (const auto& run : stored) {
+    if (begin >= text.size()) {
+      break;
+    }
+    std::uint64_t end = run.len > HUGE_LEN - begin ? text.size() : begin + run.len;
+    end = std::min<std::uint64_t>(end, text.size());
+    while (end < text.size() && ostrel::doc::is_utf8_continuation(text[end])) {
+      ++end;
+    }
+    if (end > begin) {
+      out.push_back({end - begin, run.style});
+      begin = end;
+    }
+  }
+  if (out.empty()) {
+    out.push_back({text.size(), 'F'});
+  } else {
+    out.back().len += text.size() - begin;
+  }
+  return out;
+}
+
+TEST(TextStyleRuns, LongRunListsMatchThePlainCuts) {
+  // Long lists switch between their ways of snapping as runs on and off boundaries come and go;
+  // the text has stray continuation bytes too (malformed characters of five bytes and more).
+  const std::string pieces[] = {
+      "a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80\x80\x80\x80\x80", " "};
+  std::string text;
+  std::uint32_t seed = 1;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  while (text.size() < 6000) {
+    text += pieces[next() % 6];
+  }
+  struct Case {
+    const char* name;
+    std::uint32_t inside_every;  // one run in this many ends anywhere; the rest on boundaries
+  };
+  const Case cases[] = {
+      {"all on boundaries", 0}, {"all anywhere", 1}, {"mostly on", 20}, {"half and half", 2}};
+  for (const auto& c : cases) {
+    Runs stored;
+    std::uint64_t at = 0;
+    for (int i = 0; i < 1500; ++i) {
+      std::uint64_t len = next() % 9;
+      if (c.inside_every == 0 || next() % c.inside_every != 0) {
+        while (at + len < text.size() && ostrel::doc::is_utf8_continuation(text[at + len])) {
+          ++len;
+        }
+      }
+      at += len;
+      stored.push_back({len, static_cast<char>('A' + i % 26)});
+    }
+    const Runs expected = reference_cuts(text, stored);
+    EXPECT_EQ(normalize_runs(text, stored, 'F'), expected) << c.name;
+    EXPECT_EQ(ostrel::doc::normalized_copy(text, as_strings(stored), std::string(20, 'F')),
+              as_strings(expected))
+        << c.name;
+    // Ending inside the text's last characters.
+    const std::string tail = text.substr(0, 5997);
+    EXPECT_EQ(normalize_runs(tail, stored, 'F'), reference_cuts(tail, stored)) << c.name;
   }
 }
 
