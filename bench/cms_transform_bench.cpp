@@ -1,6 +1,7 @@
 // Colour transforms on 16 megapixels against LittleCMS's cmsDoTransform in the same run: 8-bit
 // RGB to RGB (matrix-shaper) and RGB to CMYK (lookup table) on one thread and on all cores,
-// float RGB to RGB on one thread, and a cache hit against building the transform.
+// float RGB to RGB on one thread (the default exact route and the fast route), and a cache hit
+// against building the transform.
 #include <lcms2.h>
 
 #include <cstdint>
@@ -167,10 +168,10 @@ OSTREL_RATIO("8-bit RGB to RGB, one thread (2x LittleCMS)", "BM_Ours_Rgb8_OneThr
 OSTREL_RATIO("8-bit RGB to RGB, all cores (10x)", "BM_Ours_Rgb8_AllCores", "BM_Lcms_Rgb8", 0.1);
 OSTREL_RATIO("8-bit RGB to CMYK, one thread (2x)", "BM_Ours_Cmyk8_OneThread", "BM_Lcms_Cmyk8", 0.5);
 OSTREL_RATIO("8-bit RGB to CMYK, all cores (10x)", "BM_Ours_Cmyk8_AllCores", "BM_Lcms_Cmyk8", 0.1);
-OSTREL_RATIO("float RGB to RGB, one thread (5x)", "BM_Ours_RgbFloat_OneThread", "BM_Lcms_RgbFloat",
-             0.2);
-OSTREL_RATIO("float RGB to RGB exact path, one thread", "BM_Ours_RgbFloatExact_OneThread",
-             "BM_Lcms_RgbFloat", 1.0);
+OSTREL_RATIO("float RGB to RGB, default exact route, one thread (5x)",
+             "BM_Ours_RgbFloatExact_OneThread", "BM_Lcms_RgbFloat", 0.2);
+OSTREL_RATIO("float RGB to RGB, fast route, one thread (5x)", "BM_Ours_RgbFloat_OneThread",
+             "BM_Lcms_RgbFloat", 0.2);
 OSTREL_RATIO("cache hit (1% of building)", "BM_CacheHit", "BM_BuildTransform", 0.01);
 
 }  // namespace

@@ -6,26 +6,11 @@
 #include <cassert>
 #include <cmath>
 
+#include "cms/pipeline_steps.hpp"
+
 namespace ostrel::cms::pipeline {
-namespace {
 
-constexpr float EPS_F = 216.0f / 24389.0f;
-constexpr float KAPPA_F = 24389.0f / 27.0f;
-constexpr float WX = 0.9642f;
-constexpr float WZ = 0.8249f;
-constexpr float V2_L = 100.390625f;
-constexpr float V2_AB = 255.99609375f;
-constexpr float XYZ_SCALE = 1.999969482421875f;
-
-float clamp01(float v) {
-  if (v < 0.0f) {
-    v = 0.0f;
-  }
-  if (v > 1.0f) {
-    v = 1.0f;
-  }
-  return v;
-}
+namespace step {
 
 float forward(const curve::Curve& c, float v) {
   switch (c.v.index()) {
@@ -57,14 +42,9 @@ float inverse(const curve::Curve& c, float v) {
   }
 }
 
-float lab_lin(float f) {
-  float f3 = f * f * f;
-  return f3 > EPS_F ? f3 : (116.0f * f - 16.0f) / KAPPA_F;
-}
+}  // namespace step
 
-float lab_f(float t) { return t > EPS_F ? std::cbrt(t) : (KAPPA_F * t + 16.0f) / 116.0f; }
-
-float non_negative(float v) { return v > 0.0f ? v : 0.0f; }
+namespace {
 
 template <class T, class U>
 bool inverse_pair(const Stage& a, const Stage& b) {
@@ -172,7 +152,7 @@ std::size_t run_stages(std::span<const Stage> stages, float* buf, std::size_t co
         const auto& curves = std::get<stage::Curves>(s).curves;
         std::size_t n = std::min(MAX_CHANNELS, curves.size());
         for (std::size_t k = 0; k < n; ++k) {
-          buf[k] = forward(curves[k], buf[k]);
+          buf[k] = step::forward(curves[k], buf[k]);
         }
         break;
       }
@@ -180,7 +160,7 @@ std::size_t run_stages(std::span<const Stage> stages, float* buf, std::size_t co
         const auto& curves = std::get<stage::InverseCurves>(s).curves;
         std::size_t n = std::min(MAX_CHANNELS, curves.size());
         for (std::size_t k = 0; k < n; ++k) {
-          buf[k] = inverse(curves[k], buf[k]);
+          buf[k] = step::inverse(curves[k], buf[k]);
         }
         break;
       }
@@ -208,65 +188,45 @@ std::size_t run_stages(std::span<const Stage> stages, float* buf, std::size_t co
         count = table.outputs;
         break;
       }
-      case 4: {
-        float fy = (buf[0] + 16.0f) / 116.0f;
-        float fx = fy + buf[1] / 500.0f;
-        float fz = fy - buf[2] / 200.0f;
-        buf[0] = WX * lab_lin(fx);
-        buf[1] = lab_lin(fy);
-        buf[2] = WZ * lab_lin(fz);
+      case 4:
+        step::lab_to_xyz(buf[0], buf[1], buf[2]);
         count = 3;
         break;
-      }
-      case 5: {
-        float fx = lab_f(non_negative(buf[0] / WX));
-        float fy = lab_f(non_negative(buf[1]));
-        float fz = lab_f(non_negative(buf[2] / WZ));
-        buf[0] = 116.0f * fy - 16.0f;
-        buf[1] = 500.0f * (fx - fy);
-        buf[2] = 200.0f * (fy - fz);
+      case 5:
+        step::xyz_to_lab(buf[0], buf[1], buf[2]);
         count = 3;
         break;
-      }
       case 6:
-        buf[0] = 100.0f * buf[0];
-        buf[1] = 255.0f * buf[1] - 128.0f;
-        buf[2] = 255.0f * buf[2] - 128.0f;
+        step::decode_lab_v4(buf[0], buf[1], buf[2]);
         count = 3;
         break;
       case 7:
-        buf[0] = clamp01(buf[0] / 100.0f);
-        buf[1] = clamp01((buf[1] + 128.0f) / 255.0f);
-        buf[2] = clamp01((buf[2] + 128.0f) / 255.0f);
+        step::encode_lab_v4(buf[0], buf[1], buf[2]);
         count = 3;
         break;
       case 8:
-        buf[0] = V2_L * buf[0];
-        buf[1] = V2_AB * buf[1] - 128.0f;
-        buf[2] = V2_AB * buf[2] - 128.0f;
+        step::decode_lab_v2(buf[0], buf[1], buf[2]);
         count = 3;
         break;
       case 9:
-        buf[0] = clamp01(buf[0] / V2_L);
-        buf[1] = clamp01((buf[1] + 128.0f) / V2_AB);
-        buf[2] = clamp01((buf[2] + 128.0f) / V2_AB);
+        step::encode_lab_v2(buf[0], buf[1], buf[2]);
         count = 3;
         break;
       case 10:
         for (int k = 0; k < 3; ++k) {
-          buf[k] = XYZ_SCALE * buf[k];
+          buf[k] = step::decode_xyz(buf[k]);
         }
         count = 3;
         break;
       case 11:
         for (int k = 0; k < 3; ++k) {
-          buf[k] = clamp01(buf[k] / XYZ_SCALE);
+          buf[k] = step::encode_xyz(buf[k]);
         }
         count = 3;
         break;
       default:
         for (std::size_t k = 0; k < std::min(count, MAX_CHANNELS); ++k) {
-          buf[k] = clamp01(buf[k]);
+          buf[k] = step::clamp01(buf[k]);
         }
         break;
     }

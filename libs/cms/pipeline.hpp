@@ -71,6 +71,14 @@ struct Pipeline {
   // Evaluates one colour: `in` holds at least `inputs` values, `out` room for `outputs`; exactly
   // `outputs` values are written.
   void eval(std::span<const float> in, std::span<float> out) const;
+  // Evaluates `count` interleaved colours: colour i reads `inputs` values at src + i src_stride
+  // and writes `outputs` values at dst + i dst_stride; nothing else is written, and src may be
+  // dst with the same stride. Each colour gets the values `eval` gives it, except that a result
+  // of a gamma or parametric curve power may be one unit in the last place away; zeros,
+  // negatives, non-finite values and values outside the curves' usual range give eval's results
+  // exactly. Allocates nothing.
+  void eval_rows(const float* src, std::size_t src_stride, float* dst, std::size_t dst_stride,
+                 std::size_t count) const;
   // Simplifies the stage list in place: drops identity curves and identity matrices, cancels
   // inverse pairs and merges consecutive 3 x 3 matrices.
   void optimize();

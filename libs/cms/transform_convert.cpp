@@ -143,15 +143,14 @@ CmsResult<void> Transform::apply(std::span<float> data, std::size_t stride) cons
   bool exact = options.exact_float || std::holds_alternative<core::Exact>(core);
   par_inplace(data, stride, [&](std::span<float> chunk) {
     std::size_t n = chunk.size() / stride;
+    if (exact) {
+      pipeline.eval_rows(chunk.data(), stride, chunk.data(), stride, n);
+      return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       float* px = chunk.data() + i * stride;
       std::array<float, 16> out{};
-      std::span<const float> in(px, inputs);
-      if (exact) {
-        pipeline.eval(in, out);
-      } else {
-        eval_fast(in, out);
-      }
+      eval_fast(std::span<const float>(px, inputs), out);
       std::copy_n(out.begin(), outputs, px);
     }
   });

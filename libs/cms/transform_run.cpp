@@ -295,21 +295,21 @@ void Transform::run_u16(std::span<const std::uint16_t> src, std::size_t src_stri
 void Transform::run_f32(std::span<const float> src, std::size_t src_stride, std::span<float> dst,
                         std::size_t dst_stride, std::size_t extra) const {
   std::size_t n = pixel_count(src.size(), src_stride, dst.size(), dst_stride);
-  bool exact = options.exact_float || std::holds_alternative<core::Exact>(core);
-  std::size_t i = 0;
-  if (!exact) {
-    i = simd::shaper_f32(*this, src.data(), src_stride, dst.data(), dst_stride, n, extra);
+  if (options.exact_float || std::holds_alternative<core::Exact>(core)) {
+    pipeline.eval_rows(src.data(), src_stride, dst.data(), dst_stride, n);
+    if (extra > 0) {
+      for (std::size_t i = 0; i < n; ++i) {
+        copy_extra(src.data() + i * src_stride, inputs, dst.data() + i * dst_stride, outputs,
+                   extra);
+      }
+    }
+    return;
   }
+  std::size_t i = simd::shaper_f32(*this, src.data(), src_stride, dst.data(), dst_stride, n, extra);
   for (; i < n; ++i) {
     const float* sp = src.data() + i * src_stride;
     float* dp = dst.data() + i * dst_stride;
-    std::span<const float> in(sp, inputs);
-    std::span<float> out(dp, outputs);
-    if (exact) {
-      pipeline.eval(in, out);
-    } else {
-      eval_fast(in, out);
-    }
+    eval_fast(std::span<const float>(sp, inputs), std::span<float>(dp, outputs));
     copy_extra(sp, inputs, dp, outputs, extra);
   }
 }

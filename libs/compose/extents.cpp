@@ -1,0 +1,339 @@
+// Extents of layers and stacks.
+#include "compose/extents.hpp"
+
+#include <algorithm>
+
+#include "compose/advanced.hpp"
+#include "compose/bounds.hpp"
+#include "compose/content.hpp"
+#include "compose/extents/effect_source.hpp"
+#include "compose/fx_entry.hpp"
+#include "compose/layer_model.hpp"
+#include "compose/masks.hpp"
+
+namespace ostrel::compose::extents {
+
+namespace {
+
+using doc::ContentKind;
+
+bool is_pass_through_group(const doc::Layer& layer) {
+  return layer.is_group() && layer.blend == color::blend::BlendMode::PassThrough;
+}
+
+bool reaches_below(std::span<const doc::Layer> list, std::size_t i);
+
+bool group_reaches_below(const doc::Layer& layer) {
+  const auto* children = layer.children();
+  if (!children) {
+    return false;
+  }
+  for (std::size_t k = 0; k < children->size(); ++k) {
+    if (reaches_below(*children, k)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool reaches_below(std::span<const doc::Layer> list, std::size_t i) {
+  if (i >= list.size()) {
+    return false;
+  }
+  const doc::Layer& layer = list[i];
+  if (model::kind(layer) == ContentKind::Adjustment) {
+    if (!layer.clipped) {
+      return true;
+    }
+    bool has_base = false;
+    for (std::size_t k = 0; k < i; ++k) {
+      has_base = has_base || !list[k].clipped;
+    }
+    return !has_base;
+  }
+  if (is_pass_through_group(layer)) {
+    return group_reaches_below(layer);
+  }
+  return false;
+}
+
+// The change region of a layer inside a document.
+Rect change_region(const doc::Layer& layer, const Rect& bounds) {
+  if (model::kind(layer) == ContentKind::Adjustment ||
+      (is_pass_through_group(layer) && group_reaches_below(layer))) {
+    return bounds;
+  }
+  return composite_bounds(layer, bounds).value_or(bounds);
+}
+
+Rect frame_of(const doc::Layer& layer, const Rect& canvas) {
+  if (auto p = paint_bounds(layer)) {
+    return *p;
+  }
+  return layer_bounds(layer, canvas);
+}
+
+}  // namespace
+
+Rect layer_bounds(const doc::Layer& layer, const Rect& canvas) {
+  if (advanced::shapeless(layer)) {
+    return canvas;
+  }
+  switch (model::kind(layer)) {
+    case ContentKind::Group: {
+      if (const auto* board = layer.artboard()) {
+        return board->rect;
+      }
+      Rect r = frame_stroke_bounds(layer, canvas);
+      for (const doc::Layer& child : *layer.children()) {
+        if (child.visible) {
+          r = r.union_with(layer_bounds(child, canvas));
+        }
+      }
+      return r;
+    }
+    case ContentKind::Fill:
+      return canvas;
+    default: {
+      const raster::Surface* s = layer.surface();
+      return s ? bounds::content_bounds(*s) : Rect{};
+    }
+  }
+}
+
+std::optional<Rect> composite_bounds(const doc::Layer& layer, const Rect& canvas) {
+  if (!transparent_outside(layer)) {
+    return std::nullopt;
+  }
+  Rect r;
+  const auto k = model::kind(layer);
+  if (k == ContentKind::Group && !layer.artboard()) {
+    r = frame_stroke_bounds(layer, canvas);
+    for (const doc::Layer& child : *layer.children()) {
+      if (!child.visible) {
+        continue;
+      }
+      auto c = composite_bounds(child, canvas);
+      if (!c) {
+        return std::nullopt;
+      }
+      r = r.union_with(*c);
+    }
+  } else if (k == ContentKind::Adjustment) {
+    return Rect{};
+  } else {
+    r = layer_bounds(layer, canvas);
+  }
+  if (r.is_empty()) {
+    return Rect{};
+  }
+  std::int32_t m = fx::has_effects(layer) ? fx::margin(layer) : 0;
+  return r.inflate(m).intersect(canvas);
+}
+
+std::optional<Rect> change_bounds(const doc::Layer& layer, const Rect& canvas) {
+  if (model::kind(layer) == ContentKind::Adjustment ||
+      (is_pass_through_group(layer) && group_reaches_below(layer))) {
+    return std::nullopt;
+  }
+  return composite_bounds(layer, canvas);
+}
+
+std::optional<Rect> change_bounds_in(std::span<const doc::Layer> siblings, std::size_t index,
+                                     std::optional<Parent> parent, const Rect& canvas) {
+  if (index >= siblings.size()) {
+    return std::nullopt;
+  }
+  const doc::Layer& layer = siblings[index];
+  if (!(model::kind(layer) == ContentKind::Adjustment && layer.clipped)) {
+    return change_bounds(layer, canvas);
+  }
+  const doc::Layer* base = nullptr;
+  for (std::size_t k = index; k-- > 0;) {
+    if (!siblings[k].clipped) {
+      base = &siblings[k];
+      break;
+    }
+  }
+  if (!base || model::kind(*base) == ContentKind::Adjustment) {
+    return std::nullopt;
+  }
+  if (parent && parent->index < parent->siblings.size()) {
+    const doc::Layer& p = parent->siblings[parent->index];
+    const bool followed_by_clipped =
+        parent->index + 1 < parent->siblings.size() && parent->siblings[parent->index + 1].clipped;
+    if (is_pass_through_group(p) && !p.clipped && followed_by_clipped) {
+      return change_bounds(p, canvas);
+    }
+  }
+  return change_bounds(*base, canvas);
+}
+
+Rect relayout_damage(const doc::Document& before, const doc::Document& after) {
+  Rect damage;
+  const Rect old_bounds = before.bounds();
+  const Rect new_bounds = after.bounds();
+  for (const doc::WalkEntry& entry : after.walk()) {
+    const doc::Layer& layer = *entry.layer;
+    if (!layer.visible || !fx::spans_frame(layer)) {
+      continue;
+    }
+    const doc::Layer* old = before.layer(layer.id);
+    if (!old) {
+      continue;
+    }
+    if (frame_of(*old, old_bounds) != frame_of(layer, new_bounds)) {
+      damage = damage.union_with(change_region(*old, old_bounds));
+      damage = damage.union_with(change_region(layer, new_bounds));
+    }
+  }
+  return damage;
+}
+
+bool transparent_outside(const doc::Layer& layer) {
+  switch (model::kind(layer)) {
+    case ContentKind::Adjustment:
+    case ContentKind::Fill:
+      return true;
+    case ContentKind::Group:
+      for (const doc::Layer& child : *layer.children()) {
+        if (child.visible && !transparent_outside(child)) {
+          return false;
+        }
+      }
+      return true;
+    default: {
+      const raster::Surface* s = layer.surface();
+      if (!s) {
+        return true;
+      }
+      if (!s->format().alpha) {
+        return false;
+      }
+      std::vector<float> d = s->default_pixel();
+      return !d.empty() && d.back() <= 0.0f;
+    }
+  }
+}
+
+namespace {
+
+// The compositor's answers to the effect-source combination.
+class SourceQueries final : public EffectSourceQueries {
+ public:
+  Rect layer_bounds(const doc::Layer& layer, const Rect& region) const override {
+    return extents::layer_bounds(layer, region);
+  }
+  Rect frame_stroke_bounds(const doc::Layer& layer, const Rect& region) const override {
+    return extents::frame_stroke_bounds(layer, region);
+  }
+  bool shapeless(const doc::Layer& layer) const override { return advanced::shapeless(layer); }
+  bool has_effects(const doc::Layer& layer) const override { return fx::has_effects(layer); }
+  std::int32_t margin(const doc::Layer& layer) const override { return fx::margin(layer); }
+};
+
+}  // namespace
+
+Rect effect_source_bounds(const doc::Layer& layer, const Rect& canvas) {
+  if (!layer.is_group() || layer.artboard() || advanced::shapeless(layer)) {
+    return layer_bounds(layer, canvas);
+  }
+  return children_effect_source_bounds(*layer.children(), frame_stroke_bounds(layer, canvas),
+                                       canvas, SourceQueries{});
+}
+
+Rect effects_frame(const doc::Layer& layer, const Rect& canvas) { return frame_of(layer, canvas); }
+
+std::optional<Rect> paint_bounds(const doc::Layer&) { return std::nullopt; }
+
+Rect frame_stroke_bounds(const doc::Layer&, const Rect&) { return {}; }
+
+std::optional<Rect> shapeless_stroke_bounds(const doc::Layer& layer) {
+  const auto& a = layer.advanced;
+  if (a.transparency_shapes || a.knockout != doc::advanced::Knockout::None || a.blend_interior ||
+      layer.clipped || !layer.blend_if.is_default() || model::has_enabled_mask(layer) ||
+      model::has_enabled_vector_mask(layer) || !transparent_outside(layer) ||
+      !fx::maps_are_local(layer)) {
+    return std::nullopt;
+  }
+  const doc::Effects* effects = model::effects(layer);
+  if (!effects || !effects->enabled) {
+    return std::nullopt;
+  }
+  bool any = false;
+  for (const auto& e : effects->items) {
+    if (!doc::effects::enabled(e)) {
+      continue;
+    }
+    if (doc::effects::kind(e) != doc::effects::EffectKind::Stroke) {
+      return std::nullopt;
+    }
+    any = true;
+  }
+  if (!any) {
+    return std::nullopt;
+  }
+  switch (model::kind(layer)) {
+    case ContentKind::Pixel:
+    case ContentKind::Type:
+    case ContentKind::Shape:
+    case ContentKind::SmartObject: {
+      const raster::Surface* s = layer.surface();
+      Rect r = s ? bounds::content_bounds(*s) : Rect{};
+      if (auto p = paint_bounds(layer)) {
+        r = r.union_with(*p);
+      }
+      return r;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::vector<float>> mask_vals(const doc::Layer& layer, const Rect& rect,
+                                            const Ctx& ctx) {
+  if (masks::has_feather(layer)) {
+    if (auto combined = masks::combined_mask(layer, ctx.canvas())) {
+      if (combined->dropped) {
+        ctx.report().add(layer.id.value,
+                         "The feathered mask of this layer was too large to render in memory "
+                         "and shows only its value away from the mask.");
+      }
+      return combined->surface.read_region(rect);
+    }
+  }
+  std::optional<std::vector<float>> values;
+  if (const auto* vm = model::vector_mask(layer)) {
+    values = ctx.vector_masks().values(*vm, rect);
+  }
+  if (layer.mask) {
+    std::vector<float> m;
+    layer.mask->values_into(rect, m);
+    if (values) {
+      const std::size_t n = std::min(values->size(), m.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        (*values)[i] *= m[i];
+      }
+    } else {
+      values = std::move(m);
+    }
+  }
+  return values;
+}
+
+std::vector<float> effect_shape(const doc::Layer& layer, const Rect& rect, const Ctx& ctx) {
+  const std::size_t n = pixel_count(rect);
+  if (!layer.advanced.transparency_shapes) {
+    return mask_vals(layer, rect, ctx).value_or(std::vector<float>(n, 1.0f));
+  }
+  std::vector<float> out(n, 0.0f);
+  if (auto g = content::render_content(layer, rect, ctx)) {
+    for (std::size_t i = 0; i < n && i < g->pixels.size(); ++i) {
+      out[i] = g->pixels[i][3];
+    }
+    content::recycle_buffer(std::move(*g));
+  }
+  return out;
+}
+
+}  // namespace ostrel::compose::extents
