@@ -408,7 +408,7 @@ namespace {
 struct Plan {
   float see_through = 0;
   float fill = 1;
-  float body_fill = 1;  // the body's opacity factor
+  float body_fill = 1;   // the body's opacity factor
   bool relative = true;  // the body alpha is taken relative to the shape
   bool premerged = false;
   BlendMode body_mode = BlendMode::Normal;
@@ -832,8 +832,8 @@ raster::Result<> composite_with_effects_prepared(
       }
     }
   } catch (const std::bad_alloc&) {
-    return std::unexpected(raster::Error::out_of_memory(layer.effects.items.size() * 2 *
-                                                        sizeof(const de::Effect*)));
+    return std::unexpected(
+        raster::Error::out_of_memory(layer.effects.items.size() * 2 * sizeof(const de::Effect*)));
   }
   if (layer.effects.reference) {
     pass.ref_x = layer.effects.reference->first;
