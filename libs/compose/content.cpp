@@ -7,6 +7,7 @@
 #include "compose/bounds.hpp"
 #include "compose/composite.hpp"
 #include "compose/extents.hpp"
+#include "compose/fill_content.hpp"
 #include "compose/fx_entry.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/surface_rows.hpp"
@@ -57,6 +58,9 @@ std::optional<Buffer> render_content(const doc::Layer& layer, const Rect& rect, 
       composite::composite_stack(*layer.children(), *out, ctx);
       break;
     }
+    case doc::ContentKind::Fill:
+      out = render_fill_content(layer, std::get<doc::Fill>(layer.content.value), rect, ctx);
+      break;
     default: {
       const raster::Surface* surface = layer.surface();
       if (surface) {
