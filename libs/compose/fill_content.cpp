@@ -3,11 +3,9 @@
 
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "compose/content.hpp"
 #include "compose/fill/gradient_fill.hpp"
-#include "compose/fill_layout.hpp"
 #include "compose/spans.hpp"
 #include "compose/surface_rows.hpp"
 
@@ -15,66 +13,45 @@ namespace ostrel::compose::content {
 
 namespace {
 
-// The gradient's geometry with its end points snapped to whole pixels of the frame.
-gradient_fill::FillGeometry geometry(const doc::FillGradient& g, const Rect& frame) {
-  const fill_layout::Layout l = fill_layout::gradient_layout(
-      g.style, frame, {g.angle, g.scale, g.offset.first, g.offset.second});
-  return {g.style, g.reverse, g.dither, l.angle, l.scale, l.offset_x, l.offset_y};
-}
-
-std::optional<Buffer> gradient(const doc::FillGradient& g, const Rect& rect, const Rect& frame,
-                               std::optional<float> quantum) {
-  std::optional<gradient_fill::Ramp<4>> ramp;
-  if (!g.stops.empty()) {
-    ramp = gradient_fill::rgb_ramp(g.stops, g.opacity_stops, g.midpoints);
-  }
-  auto px = gradient_fill::render_ramp<4>(ramp, geometry(g, frame), rect, frame, quantum);
-  if (!px) {
-    return std::nullopt;
-  }
+template <std::size_t N>
+Buffer to_buffer(const Rect& rect, const std::vector<std::array<float, N>>& pixels) {
   Buffer b;
   b.rect = rect;
-  b.pixels.assign(px->begin(), px->end());
+  b.pixels.assign(pixels.begin(), pixels.end());
   return b;
 }
 
-// The ink form of a solid or gradient fill seen as RGB; none for patterns and when the inks
-// cannot be made.
+// The ink form of a solid or gradient fill seen as RGB; none for patterns and when the inks cannot
+// be made. A solid fill is made as one pixel and spread over the rectangle.
 std::optional<Buffer> through_inks(const doc::Fill& fill, const Rect& rect, const Rect& frame,
                                    color::SampleType depth) {
-  if (const auto* colour = std::get_if<color::Color>(&fill.value)) {
-    auto s = gradient_fill::render_cmyk_solid(*colour, Rect{0, 0, 1, 1}, depth);
-    if (!s) {
-      return std::nullopt;
-    }
-    return Buffer::filled(rect, s->rgba(0, 0));
+  const bool solid = std::holds_alternative<color::Color>(fill.value);
+  auto surface =
+      gradient_fill::render_cmyk_fill(fill, solid ? Rect{0, 0, 1, 1} : rect, frame, depth);
+  if (!surface || !*surface) {
+    return std::nullopt;
   }
-  if (const auto* g = std::get_if<doc::FillGradient>(&fill.value)) {
-    if (g->stops.empty()) {
-      return std::nullopt;
-    }
-    const gradient_fill::Ramp<5> ramp =
-        gradient_fill::cmyk_ramp(g->stops, g->opacity_stops, g->midpoints);
-    auto s = gradient_fill::render_cmyk_gradient(ramp, geometry(*g, frame), rect, frame, depth);
-    if (!s) {
-      return std::nullopt;
-    }
-    return surface_to_buffer(*s, rect);
+  if (solid) {
+    return Buffer::filled(rect, (*surface)->rgba(0, 0));
   }
-  return std::nullopt;
+  return surface_to_buffer(**surface, rect);
 }
 
 }  // namespace
 
-std::optional<Buffer> render_fill(const doc::Fill& fill, const Rect& rect, const Rect& frame,
-                                  const pattern::PreparedPatterns& patterns,
-                                  std::optional<float> quantum) {
+raster::Result<Buffer> render_fill(const doc::Fill& fill, const Rect& rect, const Rect& frame,
+                                   const pattern::PreparedPatterns& patterns,
+                                   std::optional<float> quantum) {
   if (const auto* colour = std::get_if<color::Color>(&fill.value)) {
     const auto rgb = colour->to_rgb();
     return Buffer::filled(rect, Rgba{rgb[0], rgb[1], rgb[2], colour->alpha});
   }
-  if (const auto* g = std::get_if<doc::FillGradient>(&fill.value)) {
-    return gradient(*g, rect, frame, quantum);
+  if (std::holds_alternative<doc::FillGradient>(fill.value)) {
+    auto px = gradient_fill::render_quantized(fill, rect, frame, quantum);
+    if (!px) {
+      return std::unexpected(px.error());
+    }
+    return to_buffer(rect, *px);
   }
   const auto& p = std::get<doc::FillPattern>(fill.value);
   const pattern::TileRef tile = patterns.get(p.id, p.name);
@@ -85,19 +62,26 @@ std::optional<Buffer> render_fill(const doc::Fill& fill, const Rect& rect, const
       pattern::Placement::make(frame, p.link, p.phase.first, p.phase.second, p.scale, p.angle);
   auto px = pattern::render(*tile, placement, rect);
   if (!px) {
-    return std::nullopt;
+    return std::unexpected(px.error());
   }
-  Buffer b;
-  b.rect = rect;
-  b.pixels.assign(px->begin(), px->end());
-  return b;
+  return to_buffer(rect, *px);
 }
 
-Buffer render_fill_content(const doc::Layer& layer, const doc::Fill& fill, const Rect& rect,
-                           const Ctx& ctx) {
-  const bool aligned = !std::holds_alternative<doc::FillGradient>(fill.value) ||
-                       std::get<doc::FillGradient>(fill.value).align;
-  const Rect frame = aligned ? fill_frame(layer, ctx.canvas()) : ctx.canvas();
+raster::Result<Buffer> render_fill_content(const doc::Layer& layer, const doc::Fill& fill,
+                                           const Rect& rect,
+                                           std::span<const doc::pattern::Pattern> patterns) {
+  const pattern::PreparedPatterns prepared(patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  return render_fill(fill, rect, fill_frame(layer, rect), prepared, std::nullopt);
+}
+
+Buffer fill_layer_content(const doc::Layer& layer, const doc::Fill& fill, const Rect& rect,
+                          const Ctx& ctx) {
+  if (layer.fill_cache && layer.fill_cache->fill == fill) {
+    Buffer b = scratch_buffer(rect);
+    SurfaceRows(layer.fill_cache->surface).read_rect(rect, b.pixels);
+    return b;
+  }
+  const Rect frame = fill_frame(layer, ctx.canvas());
   if (ctx.mode() == color::ColorMode::Cmyk) {
     if (auto b = through_inks(fill, rect, frame, ctx.depth())) {
       return std::move(*b);
