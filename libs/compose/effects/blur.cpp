@@ -104,7 +104,8 @@ void box_lanes(const double* src, std::int64_t a, double* dst, std::size_t m, co
   std::int64_t b = box.b;
   if (b == 0) {
     for (std::size_t i = 0; i < m; ++i) {
-      const double* in = src + (a + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(LANES);
+      const double* in =
+          src + (a + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(LANES);
       for (std::size_t l = 0; l < LANES; ++l) {
         dst[i * LANES + l] = in[l];
       }
@@ -183,8 +184,7 @@ void tent_lanes(std::size_t n, std::size_t lanes, const BoxShape& box, LaneScrat
 
 // The tent of every row of a width x height plane, in place: groups of `LANES` rows as parallel
 // units.
-void tent_rows(std::span<float> plane, std::size_t width, std::size_t height,
-               const BoxShape& box) {
+void tent_rows(std::span<float> plane, std::size_t width, std::size_t height, const BoxShape& box) {
   std::size_t groups = (height + LANES - 1) / LANES;
   std::vector<std::uint8_t> units(groups);
   float* v = plane.data();

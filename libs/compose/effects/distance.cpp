@@ -105,8 +105,8 @@ class ChamferPass {
       std::ptrdiff_t a = static_cast<std::ptrdiff_t>(j * TILE_COLS) - shift;
       std::ptrdiff_t b = static_cast<std::ptrdiff_t>((j + 1) * TILE_COLS) - shift;
       auto k0 = static_cast<std::size_t>(std::max<std::ptrdiff_t>(a, 0));
-      auto k1 = static_cast<std::size_t>(
-          std::min<std::ptrdiff_t>(b, static_cast<std::ptrdiff_t>(w_)));
+      auto k1 =
+          static_cast<std::size_t>(std::min<std::ptrdiff_t>(b, static_cast<std::ptrdiff_t>(w_)));
       if (k0 < k1) {
         walk(r, k0, k1, s, k0 > 0 ? *at(r, k0 - 1) : INF);
       }
