@@ -6,8 +6,9 @@
 // threads asking for the same key meanwhile wait for that cell, and different keys build in
 // parallel; a build never waits on work from outside itself. A value larger than the whole budget
 // is handed out but not kept; it evicts nothing, unless the cache was made to empty itself for such
-// a value (for callers whose results are only ever wanted once they no longer fit). A purge empties the cache and raises its generation, so that builds in flight finish for
-// their waiters but are not stored.
+// a value (for callers whose results are only ever wanted once they no longer fit). A purge empties
+// the cache and raises its generation, so that builds in flight finish for their waiters but are
+// not stored.
 #pragma once
 
 #include <cstdint>

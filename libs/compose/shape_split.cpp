@@ -90,8 +90,8 @@ std::optional<std::uint64_t> key_of(const doc::vector::ShapeLayer& shape, const 
   key.i32(r.x1);
   key.i32(r.y1);
   key.u64(static_cast<std::uint64_t>(sample));
-  if (!put_text(key, shape.path) || !put_text(key, shape.fill) ||
-      !put_text(key, shape.stroke) || !put_text(key, shape.live)) {
+  if (!put_text(key, shape.path) || !put_text(key, shape.fill) || !put_text(key, shape.stroke) ||
+      !put_text(key, shape.live)) {
     return std::nullopt;
   }
   key.end_text();
@@ -127,12 +127,12 @@ vector::PaintSource gradient_paints(const Rect& canvas, color::SampleType sample
     const Rect f = g->align && !frame.is_empty() ? frame : canvas;
     const fill_layout::Layout l = fill_layout::gradient_layout(
         g->style, f, {g->angle, g->scale, g->offset.first, g->offset.second});
-    const gradient_fill::FillGeometry geometry{g->style,   g->reverse, g->dither,  l.angle,
-                                               l.scale,    l.offset_x, l.offset_y};
+    const gradient_fill::FillGeometry geometry{g->style, g->reverse, g->dither, l.angle,
+                                               l.scale,  l.offset_x, l.offset_y};
     const std::optional<gradient_fill::Ramp<4>> ramp =
         gradient_fill::rgb_ramp(g->stops, g->opacity_stops, g->midpoints);
     auto px = gradient_fill::render_ramp<4>(ramp, geometry, rect, f,
-                                             composite::adjustment_quantum(sample));
+                                            composite::adjustment_quantum(sample));
     if (!px || px->size() != out.size()) {
       return false;
     }

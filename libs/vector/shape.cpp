@@ -184,7 +184,7 @@ CompiledShape::CompiledShape(const doc::vector::ShapeLayer& shape, const geom::R
 }
 
 bool CompiledShape::render_tile(const geom::Rect& rect, const PaintSource& paints,
-                                 std::span<Rgba> out) const {
+                                std::span<Rgba> out) const {
   const std::size_t n = static_cast<std::size_t>(rect.width()) * rect.height();
   std::vector<float> path_cov;
   std::vector<float> stroke_cov;

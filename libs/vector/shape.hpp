@@ -47,8 +47,8 @@ class CompiledShape {
 
  private:
   struct Paint {
-    std::optional<Rgba> solid;     // a solid colour, or
-    std::optional<doc::Fill> fill; // a paint asked of the paint source
+    std::optional<Rgba> solid;      // a solid colour, or
+    std::optional<doc::Fill> fill;  // a paint asked of the paint source
   };
 
   ::ostrel::raster::Surface render_rgba(color::SampleType sample, const geom::Rect& rect,

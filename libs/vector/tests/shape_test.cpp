@@ -32,7 +32,8 @@ Subpath rect_path(double x0, double y0, double x1, double y1) {
   return Subpath::polygon(pts);
 }
 
-ShapeStroke stroke_of(float width, StrokeAlign align, color::Color colour = color::Color::rgb(0, 0, 1)) {
+ShapeStroke stroke_of(float width, StrokeAlign align,
+                      color::Color colour = color::Color::rgb(0, 0, 1)) {
   ShapeStroke s;
   s.width = width;
   s.align = align;
@@ -90,9 +91,9 @@ TEST(Shape, StrokeAlignmentsOfASquare) {
         total += a;
       }
     }
-    const float expected = c.align == StrokeAlign::Inside    ? 100 - 36
-                           : c.align == StrokeAlign::Center  ? 144 - 64
-                                                             : 196 - 100;
+    const float expected = c.align == StrokeAlign::Inside   ? 100 - 36
+                           : c.align == StrokeAlign::Center ? 144 - 64
+                                                            : 196 - 100;
     EXPECT_FLOAT_EQ(total, expected) << static_cast<int>(c.align);
   }
 }
@@ -120,8 +121,8 @@ TEST(Shape, DashesInMultiplesOfTheWidth) {
   shape.stroke = stroke_of(2, StrokeAlign::Center);
   shape.stroke->dashes = {2, 1};
   raster::Surface s = render_shape(shape, F32, Rect{0, 0, 24, 12});
-  EXPECT_EQ(alpha_row(s, 4, 0, 21), (std::vector<float>{1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0,
-                                                         0, 1, 1, 1, 1, 0, 0, 1, 1, 0}));
+  EXPECT_EQ(alpha_row(s, 4, 0, 21),
+            (std::vector<float>{1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0}));
   EXPECT_EQ(alpha_row(s, 6, 0, 4), (std::vector<float>{0, 0, 0, 0}));
   // An offset of one width starts two pixels into the first dash.
   shape.stroke->dash_offset = 1;
@@ -190,8 +191,8 @@ TEST(Shape, TilesOutsideTheShapeStayAbsent) {
   EXPECT_EQ(s.tiles()[0].coord, (geom::TileCoord{1, 1}));
   EXPECT_EQ(s.content_bounds(), (Rect{300, 300, 310, 310}));
   // Another format is converted from the RGBA render.
-  raster::Surface gray =
-      render_shape(shape, PixelFormat{ColorMode::Grayscale, SampleType::U8, true}, Rect{0, 0, 512, 512});
+  raster::Surface gray = render_shape(
+      shape, PixelFormat{ColorMode::Grayscale, SampleType::U8, true}, Rect{0, 0, 512, 512});
   EXPECT_EQ(gray.format().mode, ColorMode::Grayscale);
   EXPECT_FLOAT_EQ(gray.pixel(305, 305)[1], 1.0f);
 }
