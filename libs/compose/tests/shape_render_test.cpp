@@ -59,8 +59,8 @@ TEST(ShapeRender, FrameAndStrokedShapeWithClippedLayer) {
   d.layers.back().clipped = true;
   const Buffer b = render::render(d, d.bounds());
   auto at = [&](int x, int y) { return b.pixels[static_cast<std::size_t>(y) * 20 + x]; };
-  const Rgba clear{0, 0, 0, 0}, grey{128.0f / 255, 128.0f / 255, 128.0f / 255, 1}, yellow{1, 1, 0, 1}, blue{0, 0, 1, 1},
-      red{1, 0, 0, 1}, green{0, 1, 0, 1};
+  const Rgba clear{0, 0, 0, 0}, grey{128.0f / 255, 128.0f / 255, 128.0f / 255, 1},
+      yellow{1, 1, 0, 1}, blue{0, 0, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1};
   struct Case {
     int x, y;
     Rgba expected;
@@ -68,14 +68,14 @@ TEST(ShapeRender, FrameAndStrokedShapeWithClippedLayer) {
   // The frame's ring covers 1..19 minus 3..17; the shape's ring 3..13 minus 5..11; the grey
   // content is stored in eight bits.
   const std::vector<Case> cases{
-      {0, 0, clear},  {0, 8, clear},  {19, 8, clear},   // outside the frame and its stroke
-      {1, 1, yellow}, {1, 8, yellow}, {18, 8, yellow},  // the stroke outside the mask
-      {2, 8, yellow}, {17, 8, yellow}, {8, 2, yellow},  // the stroke over the content
-      {13, 8, grey},  {15, 15, grey},                   // the content inside the mask
-      {3, 8, blue},   {4, 8, blue},   {12, 8, blue},    // the shape's stroke, over the fill too
-      {8, 3, blue},   {3, 3, blue},                     //   and its corner
-      {5, 8, green},  {7, 5, green},                    // the clipped layer on the fill only
-      {8, 8, red},    {10, 6, red},                     // the fill beyond the clipped layer
+      {0, 0, clear},  {0, 8, clear},   {19, 8, clear},   // outside the frame and its stroke
+      {1, 1, yellow}, {1, 8, yellow},  {18, 8, yellow},  // the stroke outside the mask
+      {2, 8, yellow}, {17, 8, yellow}, {8, 2, yellow},   // the stroke over the content
+      {13, 8, grey},  {15, 15, grey},                    // the content inside the mask
+      {3, 8, blue},   {4, 8, blue},    {12, 8, blue},    // the shape's stroke, over the fill too
+      {8, 3, blue},   {3, 3, blue},                      //   and its corner
+      {5, 8, green},  {7, 5, green},                     // the clipped layer on the fill only
+      {8, 8, red},    {10, 6, red},                      // the fill beyond the clipped layer
   };
   for (const Case& c : cases) {
     const Rgba p = at(c.x, c.y);
@@ -109,7 +109,8 @@ TEST(ShapeRender, Extents) {
   EXPECT_EQ(extents::paint_bounds(s), (Rect{10, 10, 20, 20}));
   shape.path = square(10.2, 3, 10.7, 9);  // rounds to no width
   EXPECT_FALSE(extents::paint_bounds(doc::Layer("thin", doc::LayerContent{shape})));
-  EXPECT_FALSE(extents::paint_bounds(doc::Layer("empty", doc::LayerContent{doc::vector::ShapeLayer{}})));
+  EXPECT_FALSE(
+      extents::paint_bounds(doc::Layer("empty", doc::LayerContent{doc::vector::ShapeLayer{}})));
   EXPECT_FALSE(extents::paint_bounds(solid(d, d.bounds(), {1, 1, 1, 1})));
   // A frame's stroke reaches one pixel beyond its mask, cut to the canvas; a group that is not a
   // frame has none.
