@@ -7,7 +7,9 @@
 #include "compose/bounds.hpp"
 #include "compose/composite.hpp"
 #include "compose/extents.hpp"
+#include "compose/fill_content.hpp"
 #include "compose/fx_entry.hpp"
+#include "compose/fx_maps.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/shape_split.hpp"
 #include "compose/spans.hpp"
@@ -59,6 +61,9 @@ std::optional<Buffer> render_content(const doc::Layer& layer, const Rect& rect, 
       composite::composite_stack(*layer.children(), *out, ctx);
       break;
     }
+    case doc::ContentKind::Fill:
+      out = fill_layer_content(layer, std::get<doc::Fill>(layer.content.value), rect, ctx);
+      break;
     default: {
       const raster::Surface* surface = layer.surface();
       if (surface) {
@@ -82,6 +87,12 @@ std::optional<Buffer> render_content(const doc::Layer& layer, const Rect& rect, 
 }
 
 Rect fill_frame(const doc::Layer& layer, const Rect& bounds) {
+  // A gradient not aligned with the layer spans the whole canvas, whatever the masks show.
+  if (const auto* fill = std::get_if<doc::Fill>(&layer.content.value)) {
+    if (const auto* g = std::get_if<doc::FillGradient>(&fill->value); g && !g->align) {
+      return bounds;
+    }
+  }
   Rect frame = bounds;
   if (layer.mask && layer.mask->enabled) {
     std::vector<float> d = layer.mask->surface.default_pixel();
@@ -176,6 +187,19 @@ std::vector<float> layer_shape(const doc::Document& document, const doc::Layer& 
                                const Rect& rect) {
   Ctx ctx = Ctx::for_doc(document);
   return extents::effect_shape(layer, rect, ctx);
+}
+
+std::optional<Rect> stroke_frame(const doc::Document& document, const doc::Layer& layer,
+                                 const doc::effects::StrokeFx& stroke) {
+  if (!std::holds_alternative<doc::effects::Gradient>(stroke.paint) || !fx::has_effects(layer)) {
+    return std::nullopt;
+  }
+  Ctx ctx = Ctx::for_doc(document);
+  auto maps = fx::effect_maps(layer, document.bounds(), ctx);
+  if (!maps || !*maps) {
+    return std::nullopt;
+  }
+  return (*maps)->stroke_frame(stroke);
 }
 
 }  // namespace ostrel::compose::content

@@ -12,6 +12,8 @@
 #include "color/format.hpp"
 #include "compose/buffer.hpp"
 #include "compose/ctx.hpp"
+#include "compose/surface_rows.hpp"
+#include "doc/effects/glow_stroke.hpp"
 #include "doc/layer.hpp"
 
 namespace ostrel::compose::content {
@@ -22,8 +24,12 @@ inline constexpr std::size_t SCRATCH_LIMIT = 65536;
 std::optional<Buffer> render_content(const doc::Layer& layer, const Rect& rect, const Ctx& ctx);
 
 // The rectangle a fill is laid out in: `bounds`, narrowed to the content of a layer mask that
-// hides what it does not paint and to the box of an enabled, not inverted vector mask.
+// hides what it does not paint and to the box of an enabled, not inverted vector mask; a gradient
+// fill not aligned with the layer keeps `bounds`.
 Rect fill_frame(const doc::Layer& layer, const Rect& bounds);
+
+// A new buffer of `rect` read from the surface.
+using compose::surface_to_buffer;
 
 // A buffer of `rect` from this thread's spare vector when it holds at most 65,536 pixels (pixels
 // beyond the spare's former length are transparent, the others stale); larger ones are new.
@@ -43,5 +49,10 @@ void restore_channels(Buffer& buffer, const Buffer& backdrop, const Weights& wei
 // The alpha from which the layer's effects are computed over `rect`, in the document's context.
 std::vector<float> layer_shape(const doc::Document& document, const doc::Layer& layer,
                                const Rect& rect);
+
+// The frame a gradient stroke effect of the layer is placed in, as a render of the document would
+// place it; none for a colour or pattern stroke and for a layer without enabled effects.
+std::optional<Rect> stroke_frame(const doc::Document& document, const doc::Layer& layer,
+                                 const doc::effects::StrokeFx& stroke);
 
 }  // namespace ostrel::compose::content

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <variant>
 
-#include "base/parallel.hpp"
 #include "color/cmyk.hpp"
 #include "compose/adjust/channels.hpp"
 #include "compose/adjust/tone.hpp"
@@ -247,20 +246,14 @@ std::optional<Buffer> render_cmyk(const doc::Document& doc, const Rect& rect, st
     return out;
   }
   const auto space = render::cmyk_space(doc);
-  const std::int64_t step = std::max(rows, 1);
   const std::size_t w = rect.width();
-  const std::size_t chunks =
-      (rect.height() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step);
-  base::parallel_for(chunks, [&](std::size_t k) {
-    const std::int64_t top = rect.y0 + static_cast<std::int64_t>(k) * step;
-    const Rect chunk{rect.x0, static_cast<std::int32_t>(top), rect.x1,
-                     static_cast<std::int32_t>(std::min<std::int64_t>(rect.y1, top + step))};
+  for_each_row_band(rect, rows, [&](const Rect& chunk) {
     std::vector<Ink> inks;
     std::vector<float> samples;
     std::vector<float> mask_values;
     stack.composite(chunk, inks, samples, mask_values);
     color::convert::with_cmyk_space(space, [&] {
-      Rgba* dst = out.pixels.data() + static_cast<std::size_t>(top - rect.y0) * w;
+      Rgba* dst = out.pixels.data() + static_cast<std::size_t>(chunk.y0 - rect.y0) * w;
       for (std::size_t i = 0; i < inks.size(); ++i) {
         const Ink& p = inks[i];
         if (p[4] > 0.0f) {

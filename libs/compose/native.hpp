@@ -5,6 +5,7 @@
 // not qualify get none, and the caller takes its next route.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "base/parallel.hpp"
 #include "compose/buffer.hpp"
 #include "compose/cmyk/ink_buffer.hpp"
 #include "doc/document.hpp"
@@ -53,6 +55,20 @@ struct InkStack {
 // when the stack cannot be composited here.
 bool collect(std::span<const doc::Layer> layers, color::ColorMode pixels, color::SampleType depth,
              bool adjustments_allowed, std::vector<Item>& items, std::uint32_t level);
+
+// Cuts `rect` into bands of `rows` rows (at least 1) from its top and runs `band` on each band's
+// rectangle on the worker pool.
+template <class F>
+void for_each_row_band(const Rect& rect, std::int32_t rows, F&& band) {
+  const std::int64_t step = std::max(rows, 1);
+  const std::size_t bands =
+      (rect.height() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step);
+  base::parallel_for(bands, [&](std::size_t k) {
+    const std::int64_t top = rect.y0 + static_cast<std::int64_t>(k) * step;
+    band(Rect{rect.x0, static_cast<std::int32_t>(top), rect.x1,
+              static_cast<std::int32_t>(std::min<std::int64_t>(rect.y1, top + step))});
+  });
+}
 
 // A rectangle as RGB, for stacks with at least one adjustment item; none otherwise.
 std::optional<Buffer> render_cmyk(const doc::Document& doc, const Rect& rect, std::int32_t rows);

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "base/parallel.hpp"
 #include "color/convert.hpp"
 
 #include "compose/bands.hpp"
@@ -109,19 +108,13 @@ std::optional<Buffer> render_lab(const doc::Document& doc, const Rect& rect, std
   if (rect.is_empty()) {
     return out;
   }
-  const std::int64_t step = std::max(rows, 1);
   const std::size_t w = rect.width();
-  const std::size_t chunks =
-      (rect.height() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step);
-  base::parallel_for(chunks, [&](std::size_t k) {
-    const std::int64_t top = rect.y0 + static_cast<std::int64_t>(k) * step;
-    const Rect chunk{rect.x0, static_cast<std::int32_t>(top), rect.x1,
-                     static_cast<std::int32_t>(std::min<std::int64_t>(rect.y1, top + step))};
+  native::for_each_row_band(rect, rows, [&](const Rect& chunk) {
     std::vector<Rgba> pixels;
     std::vector<float> samples;
     std::vector<float> mask_values;
     stack->composite(chunk, pixels, samples, mask_values);
-    Rgba* dst = out.pixels.data() + static_cast<std::size_t>(top - rect.y0) * w;
+    Rgba* dst = out.pixels.data() + static_cast<std::size_t>(chunk.y0 - rect.y0) * w;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const Rgba& p = pixels[i];
       if (p[3] > 0.0f) {

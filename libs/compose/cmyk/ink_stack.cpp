@@ -11,6 +11,7 @@
 #include "compose/cmyk/split.hpp"
 #include "compose/content.hpp"
 #include "compose/extents.hpp"
+#include "compose/fill/gradient_fill.hpp"
 #include "compose/fx_entry.hpp"
 #include "compose/layer_blend.hpp"
 #include "compose/layer_model.hpp"
@@ -105,6 +106,13 @@ bool cmyk_pixels(const doc::Layer& layer) {
       return false;
     case ContentKind::Pixel:
       return layer.surface()->format().mode == color::ColorMode::Cmyk;
+    case ContentKind::Fill: {
+      const auto& fill = std::get<doc::Fill>(layer.content.value);
+      if (layer.fill_cache && layer.fill_cache->fill == fill) {
+        return layer.fill_cache->surface.format().mode == color::ColorMode::Cmyk;
+      }
+      return !std::holds_alternative<doc::FillPattern>(fill.value);
+    }
     default: {
       const raster::Surface* s = layer.surface();
       return !s || s->format().mode == color::ColorMode::Cmyk;
@@ -181,9 +189,39 @@ void apply_mask(const doc::Layer& layer, CmykBuffer& buffer, const Ctx& ctx) {
   }
 }
 
+// A fill in inks: the stored fill raster while it was made from this fill, else a solid colour
+// made as one pixel and spread, or a gradient made over the rectangle; a pattern stays transparent.
+void fill_inks(const doc::Layer& layer, const doc::Fill& fill, const Ctx& ctx, CmykBuffer& out) {
+  if (layer.fill_cache && layer.fill_cache->fill == fill) {
+    read_inks(layer.fill_cache->surface, out.rect, out);
+    return;
+  }
+  const bool solid = std::holds_alternative<color::Color>(fill.value);
+  const Rect target = solid ? Rect{0, 0, 1, 1} : out.rect;
+  const Rect frame = content::fill_frame(layer, ctx.canvas());
+  auto surface = gradient_fill::render_cmyk_fill(fill, target, frame, ctx.depth());
+  if (!surface) {
+    ctx.report().add(layer.id.value,
+                     "The fill of this layer could not be drawn for lack of memory.");
+    return;
+  }
+  if (!*surface) {
+    return;
+  }
+  if (!solid) {
+    read_inks(**surface, out.rect, out);
+    return;
+  }
+  CmykBuffer one = CmykBuffer::transparent(target);
+  read_inks(**surface, target, one);
+  std::fill(out.pixels.begin(), out.pixels.end(), one.pixels.front());
+}
+
 CmykBuffer layer_content(const doc::Layer& layer, const Rect& rect, const Ctx& ctx) {
   CmykBuffer out = CmykBuffer::transparent(rect);
-  if (const raster::Surface* s = layer.surface()) {
+  if (const auto* fill = std::get_if<doc::Fill>(&layer.content.value)) {
+    fill_inks(layer, *fill, ctx, out);
+  } else if (const raster::Surface* s = layer.surface()) {
     read_inks(*s, rect, out);
   }
   apply_mask(layer, out, ctx);

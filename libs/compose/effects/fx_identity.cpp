@@ -34,6 +34,11 @@ void own_identity_head(const doc::Layer& layer, KeyHasher& h, Deps* deps) {
   h.f32(layer.fill_opacity);
   if (const auto* adjustment = std::get_if<doc::adjust::Adjustment>(&layer.content.value)) {
     h.text(debug_text(*adjustment));
+  } else if (const auto* fill = std::get_if<doc::Fill>(&layer.content.value)) {
+    h.text(debug_text(*fill));
+    if (layer.fill_cache && layer.fill_cache->fill == *fill) {
+      h.u64(surface_fp(layer.fill_cache->surface, deps));
+    }
   } else if (!layer.is_group()) {
     const raster::Surface* surface = layer.surface();
     h.u64(surface != nullptr ? surface_fp(*surface, deps) : 0);

@@ -8,6 +8,7 @@
 #include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/gradient.hpp"
+#include "compose/fill_layout.hpp"
 
 namespace ostrel::compose::gradient_fill {
 namespace {
@@ -191,6 +192,78 @@ HandleParams from_handles(GradientStyle style, const Handles& hd, const geom::Re
   float cy = style == GradientStyle::Linear ? (hd.start_y + hd.end_y) / 2.0f : hd.start_y;
   return {angle, scale, (cx - static_cast<float>(frame.x0) - w / 2.0f) / w,
           (cy - static_cast<float>(frame.y0) - h / 2.0f) / h};
+}
+
+FillGeometry fill_geometry(const doc::FillGradient& g, const geom::Rect& frame) {
+  const fill_layout::Layout l = fill_layout::gradient_layout(
+      g.style, frame, {g.angle, g.scale, g.offset.first, g.offset.second});
+  return {g.style, g.reverse, g.dither, l.angle, l.scale, l.offset_x, l.offset_y};
+}
+
+template <std::size_t N>
+raster::Result<std::vector<std::array<float, N>>> render_ramp(const doc::Fill& fill,
+                                                              const geom::Rect& target,
+                                                              const geom::Rect& frame,
+                                                              const std::optional<Ramp<N>>& ramp,
+                                                              std::optional<float> levels) {
+  const auto* g = std::get_if<doc::FillGradient>(&fill.value);
+  if (g == nullptr) {
+    return render_ramp<N>(std::nullopt, FillGeometry{}, target, frame, levels);
+  }
+  return render_ramp<N>(ramp, fill_geometry(*g, frame), target, frame, levels);
+}
+
+template raster::Result<std::vector<std::array<float, 4>>> render_ramp<4>(
+    const doc::Fill&, const geom::Rect&, const geom::Rect&, const std::optional<Ramp<4>>&,
+    std::optional<float>);
+template raster::Result<std::vector<std::array<float, 5>>> render_ramp<5>(
+    const doc::Fill&, const geom::Rect&, const geom::Rect&, const std::optional<Ramp<5>>&,
+    std::optional<float>);
+
+raster::Result<std::vector<std::array<float, 4>>> render(const doc::Fill& fill,
+                                                         const geom::Rect& target,
+                                                         const geom::Rect& frame) {
+  return render_ramp<4>(fill, target, frame, Ramp<4>::make(fill), std::nullopt);
+}
+
+raster::Result<std::vector<std::array<float, 4>>> render_quantized(const doc::Fill& fill,
+                                                                   const geom::Rect& target,
+                                                                   const geom::Rect& frame,
+                                                                   std::optional<float> quantum) {
+  return render_ramp<4>(fill, target, frame, Ramp<4>::make(fill), quantum);
+}
+
+raster::Result<std::optional<raster::Surface>> render_cmyk_fill(const doc::Fill& fill,
+                                                                const geom::Rect& target,
+                                                                const geom::Rect& frame,
+                                                                color::SampleType sample) {
+  auto wrap = [](raster::Result<raster::Surface> surface)
+      -> raster::Result<std::optional<raster::Surface>> {
+    if (!surface) {
+      return std::unexpected(surface.error());
+    }
+    return std::optional<raster::Surface>(std::move(*surface));
+  };
+  if (const auto* colour = std::get_if<color::Color>(&fill.value)) {
+    return wrap(render_cmyk_solid(*colour, target, sample));
+  }
+  if (const auto* g = std::get_if<doc::FillGradient>(&fill.value)) {
+    const auto ramp = Ramp<5>::with_colors(fill, [](float position, const color::Color& c) {
+      const color::Color inks = c.in_mode(color::ColorMode::Cmyk);
+      return std::pair<float, std::array<float, 5>>{
+          position, {inks.c[0], inks.c[1], inks.c[2], inks.c[3], c.alpha}};
+    });
+    return wrap(render_cmyk_gradient(*ramp, fill_geometry(*g, frame), target, frame, sample));
+  }
+  return std::optional<raster::Surface>();
+}
+
+std::optional<Handles> fill_handles(const doc::Fill& fill, const geom::Rect& frame) {
+  const auto* g = std::get_if<doc::FillGradient>(&fill.value);
+  if (g == nullptr) {
+    return std::nullopt;
+  }
+  return handles(g->style, frame, g->angle, g->scale, g->offset.first, g->offset.second);
 }
 
 }  // namespace ostrel::compose::gradient_fill

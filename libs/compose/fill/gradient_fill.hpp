@@ -12,6 +12,7 @@
 #include "color/color.hpp"
 #include "compose/fill/ramp.hpp"
 #include "doc/effects/gradient.hpp"
+#include "doc/fill.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
 #include "raster/surface.hpp"
@@ -75,5 +76,36 @@ Handles handles(GradientStyle style, const geom::Rect& frame, float angle, float
 // The geometry of dragged handles; a drag too short to have a direction keeps `current_angle`.
 HandleParams from_handles(GradientStyle style, const Handles& h, const geom::Rect& frame,
                           float current_angle);
+
+// Gradient fills of the document model. Each lays the fill's geometry out on whole pixels of
+// `frame` first; a solid or pattern fill has no gradient and renders as zeros.
+
+// The fill's geometry as the renderers sample it.
+FillGeometry fill_geometry(const doc::FillGradient& gradient, const geom::Rect& frame);
+
+// `ramp` sampled over `target` along the fill's geometry in `frame`, dithered (onto `levels`
+// when given) when the fill asks for it.
+template <std::size_t N>
+raster::Result<std::vector<std::array<float, N>>> render_ramp(const doc::Fill& fill,
+                                                              const geom::Rect& target,
+                                                              const geom::Rect& frame,
+                                                              const std::optional<Ramp<N>>& ramp,
+                                                              std::optional<float> levels);
+// The fill's RGB ramp over `target`, never quantised (thumbnails and previews).
+raster::Result<std::vector<std::array<float, 4>>> render(const doc::Fill& fill,
+                                                         const geom::Rect& target,
+                                                         const geom::Rect& frame);
+// The same with the document depth's level count (255, 32768, or none for float documents).
+raster::Result<std::vector<std::array<float, 4>>> render_quantized(const doc::Fill& fill,
+                                                                   const geom::Rect& target,
+                                                                   const geom::Rect& frame,
+                                                                   std::optional<float> quantum);
+// A solid or gradient fill as a CMYK surface over `target` (see above); none for a pattern fill.
+raster::Result<std::optional<raster::Surface>> render_cmyk_fill(const doc::Fill& fill,
+                                                                const geom::Rect& target,
+                                                                const geom::Rect& frame,
+                                                                color::SampleType sample);
+// The gradient tool's handles of a gradient fill in `frame`; none for any other fill.
+std::optional<Handles> fill_handles(const doc::Fill& fill, const geom::Rect& frame);
 
 }  // namespace ostrel::compose::gradient_fill

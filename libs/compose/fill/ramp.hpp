@@ -1,6 +1,7 @@
 // A gradient prepared for sampling: colour stops converted to plain channel values and sorted by
 // position, the midpoints between neighbouring stops, and the opacity stops. Four channels (red,
-// green, blue, alpha) for RGB work, five (four inks and alpha) for CMYK work.
+// green, blue, alpha) for RGB work, five (four inks and alpha) for CMYK work. Ramps are built from
+// a gradient fill or from an effect's gradient.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "color/color.hpp"
+#include "doc/effects/gradient.hpp"
+#include "doc/fill.hpp"
 
 namespace ostrel::compose::gradient_fill {
 
@@ -44,6 +49,46 @@ struct Ramp {
     std::stable_sort(stops.begin(), stops.end(), by_position);
     std::stable_sort(opacity_stops.begin(), opacity_stops.end(), by_position);
     return Ramp{std::move(stops), std::move(midpoints), std::move(opacity_stops)};
+  }
+
+  // The ramp of a gradient fill, each colour stop converted by `convert` (position, colour) ->
+  // (position, values); none for a solid or pattern fill. Midpoints are copied as they are.
+  template <class Convert>
+  static std::optional<Ramp> with_colors(const doc::Fill& fill, Convert convert) {
+    const auto* g = std::get_if<doc::FillGradient>(&fill.value);
+    if (g == nullptr) {
+      return std::nullopt;
+    }
+    std::vector<std::pair<float, Values>> converted;
+    converted.reserve(g->stops.size());
+    for (const auto& [position, colour] : g->stops) {
+      converted.push_back(convert(position, colour));
+    }
+    return with_stops(std::move(converted), g->opacity_stops, g->midpoints);
+  }
+
+  // The RGB ramp of a gradient fill (sRGB and the stop colour's own alpha); none for any other
+  // fill.
+  static std::optional<Ramp> make(const doc::Fill& fill) requires(N == 4) {
+    return with_colors(fill, [](float position, const color::Color& c) {
+      const auto rgb = c.to_rgb();
+      return std::pair<float, Values>{position, Values{rgb[0], rgb[1], rgb[2], c.alpha}};
+    });
+  }
+
+  // The RGB ramp of an effect's gradient; none when it has no colour stops. Such a gradient has
+  // no midpoints: every segment is linear.
+  static std::optional<Ramp> make(const doc::effects::Gradient& gradient) requires(N == 4) {
+    if (gradient.stops.empty()) {
+      return std::nullopt;
+    }
+    std::vector<std::pair<float, Values>> converted;
+    converted.reserve(gradient.stops.size());
+    for (const auto& [position, c] : gradient.stops) {
+      const auto rgb = c.to_rgb();
+      converted.emplace_back(position, Values{rgb[0], rgb[1], rgb[2], c.alpha});
+    }
+    return with_stops(std::move(converted), gradient.opacity_stops, {});
   }
 
   // The channel values at t, the last one (alpha) times the opacity at t.

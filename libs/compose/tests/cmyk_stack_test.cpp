@@ -147,6 +147,18 @@ TEST(CmykStack, BufferCompositorGoldens) {
        },
        {0.55f, 0, 0, 0, 1},
        1e-6f},
+      // A solid fill made in inks at opacity 0.5 over cyan 0.5: every ink halfway.
+      {"solid fill in inks",
+       [] {
+         doc::Document d = cmyk_doc();
+         d.layers.push_back(solid(d, d.bounds(), {0.5f, 0, 0, 0, 1}));
+         const color::Color inks{ColorMode::Cmyk, {0, 0.4f, 0, 0.2f}, 1.0f};
+         d.layers.push_back(doc::Layer("fill", doc::LayerContent{doc::Fill{inks}}));
+         d.layers.back().opacity = 0.5f;
+         return d;
+       },
+       {0.25f, 0.2f, 0, 0.1f, 1},
+       1e-6f},
       // A clipped layer changes only the inks where its base has alpha 0.4.
       {"clipped layer keeps the base alpha",
        [] {

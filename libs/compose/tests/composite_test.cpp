@@ -39,8 +39,42 @@ doc::Document two(std::vector<float> bottom, std::vector<float> top,
   return d;
 }
 
+doc::Layer fill_layer(doc::Fill fill) {
+  return doc::Layer("fill", doc::LayerContent{std::move(fill)});
+}
+
+// Black at 0 to white at 1, left to right across the frame.
+doc::Fill black_to_white() {
+  doc::FillGradient g;
+  g.stops = {{0.0f, color::Color::rgb(0, 0, 0)}, {1.0f, color::Color::rgb(1, 1, 1)}};
+  g.angle = 0;
+  return {g};
+}
+
 const std::vector<Stack>& stacks() {
   static const std::vector<Stack> all = {
+      {"solid fill layer at opacity 0.5 over white",
+       [] {
+         doc::Document d = rgb();
+         d.layers.push_back(solid(d, ALL, {1, 1, 1, 1}));
+         d.layers.push_back(fill_layer({color::Color::rgb(0, 0, 1)}));
+         d.layers.back().opacity = 0.5f;
+         return d;
+       },
+       {0.5f, 0.5f, 1, 1},
+       {0.5f, 0.5f, 1, 1}},
+      // The linear ramp starts at the frame's left edge, shifted by half a pixel: the pixel
+      // centres 0.5 and 1.5 of a frame 2 wide sample t = 0 and t = 0.5.
+      {"gradient fill layer multiplied over red",
+       [] {
+         doc::Document d = rgb();
+         d.layers.push_back(solid(d, ALL, {1, 0, 0, 1}));
+         d.layers.push_back(fill_layer(black_to_white()));
+         d.layers.back().blend = M::Multiply;
+         return d;
+       },
+       {0, 0, 0, 1},
+       {0.5f, 0, 0, 1}},
       {"opaque layer over nothing, transparent pixel cleared",
        [] {
          doc::Document d = rgb();

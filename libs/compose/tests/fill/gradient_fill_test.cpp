@@ -138,3 +138,82 @@ TEST(CmykFill, SolidAndGradientSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+using ostrel::color::ColorMode;
+using ostrel::color::SampleType;
+namespace doc = ostrel::doc;
+
+doc::Fill gradient_fill(ostrel::color::GradientStops stops, std::vector<float> midpoints = {}) {
+  doc::FillGradient g;
+  g.stops = std::move(stops);
+  g.midpoints = std::move(midpoints);
+  g.angle = 0;
+  return {g};
+}
+
+TEST(FillRecord, RampsOnlyForGradients) {
+  EXPECT_FALSE(Ramp<4>::make(doc::Fill{Color::rgb(1, 0, 0)}));
+  EXPECT_FALSE(Ramp<4>::make(doc::Fill{doc::FillPattern{}}));
+  // Stops listed out of order are sorted; the midpoint stays with the first segment, so the grey
+  // half-way colour is reached at a quarter.
+  auto ramp = Ramp<4>::make(
+      gradient_fill({{1.0f, Color::rgba(1, 1, 1, 0.5f)}, {0.0f, Color::rgb(0, 0, 0)}}, {0.25f}));
+  ASSERT_TRUE(ramp);
+  EXPECT_EQ(ramp->stops.front().first, 0.0f);
+  EXPECT_EQ(ramp->midpoints, std::vector<float>{0.25f});
+  const auto half = ramp->sample(0.25f);
+  EXPECT_NEAR(half[0], 0.5f, 1e-6f);
+  EXPECT_NEAR(half[3], 0.75f, 1e-6f);
+  // An effect's gradient: its stops, or nothing without any.
+  doc::effects::Gradient fx;
+  auto fx_ramp = Ramp<4>::make(fx);
+  ASSERT_TRUE(fx_ramp);
+  EXPECT_EQ(fx_ramp->sample(1.0f), (std::array<float, 4>{1, 1, 1, 1}));
+  fx.stops.clear();
+  EXPECT_FALSE(Ramp<4>::make(fx));
+}
+
+TEST(FillRecord, RendersAndHandles) {
+  const Rect frame{0, 0, 4, 1};
+  auto grey = render(gradient_fill(BLACK_WHITE), frame, frame);
+  ASSERT_TRUE(grey);
+  const float t[] = {0, 0.25f, 0.5f, 0.75f};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR((*grey)[i][1], t[i], 1e-6f) << i;
+    EXPECT_EQ((*grey)[i][3], 1.0f);
+  }
+  auto none = render(doc::Fill{Color::rgb(1, 0, 0)}, frame, frame);
+  ASSERT_TRUE(none);
+  EXPECT_EQ((*none)[2], (std::array<float, 4>{0, 0, 0, 0}));
+
+  // Inks: a solid colour over the target, a gradient along the frame, nothing for a pattern.
+  const Color ink{ColorMode::Cmyk, {0.2f, 0.4f, 0.6f, 0.8f}, 1.0f};
+  auto solid = render_cmyk_fill(doc::Fill{ink}, {0, 0, 1, 1}, frame, SampleType::F32);
+  ASSERT_TRUE(solid && *solid);
+  EXPECT_EQ((*solid)->pixel(0, 0), (std::vector<float>{0.2f, 0.4f, 0.6f, 0.8f, 1.0f}));
+  auto black = render_cmyk_fill(gradient_fill({{0.0f, Color{ColorMode::Cmyk, {0, 0, 0, 0}, 1}},
+                                               {1.0f, Color{ColorMode::Cmyk, {0, 0, 0, 1}, 1}}}),
+                                frame, frame, SampleType::F32);
+  ASSERT_TRUE(black && *black);
+  EXPECT_NEAR((*black)->pixel(3, 0)[3], 0.75f, 1e-6f);
+  auto pattern = render_cmyk_fill(doc::Fill{doc::FillPattern{}}, frame, frame, SampleType::F32);
+  ASSERT_TRUE(pattern);
+  EXPECT_FALSE(*pattern);
+
+  EXPECT_FALSE(fill_handles(doc::Fill{ink}, frame));
+  doc::Fill fill = gradient_fill(BLACK_WHITE);
+  auto& g = std::get<doc::FillGradient>(fill.value);
+  g.style = GradientStyle::Radial;
+  g.angle = 30;
+  g.scale = 0.5f;
+  g.offset = {0.25f, -0.5f};
+  auto h = fill_handles(fill, frame);
+  ASSERT_TRUE(h);
+  const Handles want = handles(GradientStyle::Radial, frame, 30, 0.5f, 0.25f, -0.5f);
+  EXPECT_EQ(h->start_x, want.start_x);
+  EXPECT_EQ(h->end_y, want.end_y);
+}
+
+}  // namespace
