@@ -14,7 +14,6 @@
 #include "cms/siphash.hpp"
 #include "compose/bounds.hpp"
 #include "compose/fill/gradient_fill.hpp"
-#include "compose/fill_layout.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/lru_cache.hpp"
 #include "compose/spans.hpp"
@@ -121,18 +120,12 @@ vector::PaintSource gradient_paints(const Rect& canvas, color::SampleType sample
   return [canvas, sample](const doc::Fill& paint, const Rect& frame, const Rect& rect,
                           std::span<Rgba> out) {
     const auto* g = std::get_if<doc::FillGradient>(&paint.value);
-    if (!g || g->stops.empty()) {
+    if (!g) {
       return false;
     }
     const Rect f = g->align && !frame.is_empty() ? frame : canvas;
-    const fill_layout::Layout l = fill_layout::gradient_layout(
-        g->style, f, {g->angle, g->scale, g->offset.first, g->offset.second});
-    const gradient_fill::FillGeometry geometry{g->style, g->reverse, g->dither, l.angle,
-                                               l.scale,  l.offset_x, l.offset_y};
-    const std::optional<gradient_fill::Ramp<4>> ramp =
-        gradient_fill::rgb_ramp(g->stops, g->opacity_stops, g->midpoints);
-    auto px = gradient_fill::render_ramp<4>(ramp, geometry, rect, f,
-                                            composite::adjustment_quantum(sample));
+    auto px =
+        gradient_fill::render_quantized(paint, rect, f, composite::adjustment_quantum(sample));
     if (!px || px->size() != out.size()) {
       return false;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "compose/fill/gradient_fill.hpp"
 #include "compose/shape_split.hpp"
 #include "doc/layer.hpp"
 
@@ -75,6 +76,34 @@ TEST_F(ShapeSplit, FillAndStrokeRenderedApart) {
   EXPECT_EQ(parts->stroke.rgba(9, 15), (Px{0, 0, 1, 1}));
   EXPECT_EQ(parts->stroke.rgba(10, 15), (Px{0, 0, 1, 1}));
   EXPECT_EQ(parts->stroke.rgba(15, 15), (Px{0, 0, 0, 0}));
+}
+
+TEST_F(ShapeSplit, GradientPaintsLaidOutInThePathBox) {
+  // A black-to-white stroke paint across the square's box 10..20, or across the whole rectangle
+  // when not aligned with the layer.
+  const Rect r{0, 0, 32, 32};
+  for (bool align : {true, false}) {
+    doc::FillGradient g;
+    g.stops = {{0.0f, color::Color::rgb(0, 0, 0)}, {1.0f, color::Color::rgb(1, 1, 1)}};
+    g.angle = 0;
+    g.align = align;
+    ShapeLayer shape;
+    shape.path = square(10, 10, 20, 20);
+    shape.stroke = blue_stroke();
+    shape.stroke->paint = doc::Fill{g};
+    auto parts = split::split(shape, r, SampleType::F32);
+    ASSERT_TRUE(parts);
+    const Rect frame = align ? Rect{10, 10, 20, 20} : r;
+    auto expected = compose::gradient_fill::render_quantized(
+        shape.stroke->paint, Rect{9, 15, 21, 16}, frame, std::nullopt);
+    ASSERT_TRUE(expected);
+    for (int x : {9, 10, 19, 20}) {
+      const Px p = parts->stroke.rgba(x, 15);
+      const auto& want = (*expected)[static_cast<std::size_t>(x - 9)];
+      EXPECT_NEAR(p[0], want[0], 1e-6) << align << " " << x;
+      EXPECT_EQ(p[3], 1.0f) << align << " " << x;
+    }
+  }
 }
 
 TEST_F(ShapeSplit, StrokeFittedToTheRaster) {
