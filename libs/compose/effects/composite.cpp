@@ -32,6 +32,7 @@ struct Scratch {
   Plane map;
   Pixels outer;
   Pixels body;
+  Pixels merged;  // the premerged body; the separate stroke part
   // Outside strokes.
   Pixels base;
   Pixels painted;
@@ -43,6 +44,11 @@ struct Scratch {
 
 // Sets larger than this many pixels are not kept once the pass is done.
 constexpr std::size_t KEEP_PIXELS = std::size_t{1} << 18;
+
+// The pass runs over strips of about this many pixels: every step is a per-pixel rule, so a
+// strip's planes stay in the core's cache from the first step to the write-back instead of each
+// step sweeping the whole band through memory.
+constexpr std::size_t STRIP_PIXELS = 4096;
 
 std::vector<std::unique_ptr<Scratch>>& free_scratch() {
   thread_local std::vector<std::unique_ptr<Scratch>> pool;
@@ -396,39 +402,148 @@ float shadow_see_through(const doc::Layer& layer) {
   return 1.0f - std::clamp(layer.fill_opacity, 0.0f, 1.0f);
 }
 
-raster::Result<> composite_with_effects_prepared(
-    const doc::Layer& layer, PixelRegion content, PixelRegion backdrop, const FxMaps& maps,
-    const geom::Rect& frame, const pattern::PreparedPatterns& patterns, const ContentPart* part,
-    const paint::PaintServices& services, float gamma) {
-  ScratchLease lease;
-  Scratch* scratch = lease.get();
-  if (scratch == nullptr) {
-    return std::unexpected(raster::Error::out_of_memory(sizeof(Scratch)));
-  }
-  Pass pass{layer,   content, maps,         frame, patterns, part, services,
-            scratch, {},      content.rect, 0,     0,        0};
-  for (const de::Effect& e : layer.effects.items) {
-    if (de::enabled(e)) {
-      pass.effects.push_back(&e);
+namespace {
+
+// What one call decides once for all its strips.
+struct Plan {
+  float see_through = 0;
+  float fill = 1;
+  float body_fill = 1;   // the body's opacity factor
+  bool relative = true;  // the body alpha is taken relative to the shape
+  bool premerged = false;
+  BlendMode body_mode = BlendMode::Normal;
+  std::vector<const de::StrokeFx*> strokes;
+  bool outside_strokes = false;
+  float gamma = 1;
+};
+
+// Sizes every plane a strip of n pixels may use, so that no strip can fail once the first pixel
+// of the backdrop has been written.
+raster::Result<> reserve(Scratch& sc, std::size_t n, const Plan& plan, bool part) {
+  for (Plane* p : {&sc.shape, &sc.interior, &sc.map}) {
+    if (auto f = fit(*p, n); !f) {
+      return f;
     }
   }
-  geom::Rect rect = content.rect;
+  for (Pixels* p : {&sc.outer, &sc.body}) {
+    if (auto f = fit(*p, n); !f) {
+      return f;
+    }
+  }
+  if (plan.premerged || part) {
+    if (auto f = fit(sc.merged, n); !f) {
+      return f;
+    }
+  }
+  if (plan.outside_strokes) {
+    for (Pixels* p : {&sc.base, &sc.painted, &sc.sum}) {
+      if (auto f = fit(*p, n); !f) {
+        return f;
+      }
+    }
+    for (Plane* p : {&sc.acc, &sc.mask, &sc.cover}) {
+      if (auto f = fit(*p, n); !f) {
+        return f;
+      }
+    }
+  }
+  return {};
+}
+
+// The write-back of one backdrop row segment at layer opacity o: `now` holds the new pixels, or
+// is null where the segment lies outside the content (new and old are then the same pixel).
+void write_back(Rgba* out, const Rgba* now, std::size_t count, float o) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgba was = out[i];
+    const Rgba& fresh = now != nullptr ? now[i] : was;
+    float a = was[3] + o * (fresh[3] - was[3]);
+    if (!(a > 0.0f)) {
+      out[i] = {0, 0, 0, 0};
+      continue;
+    }
+    out[i] = {(was[0] * was[3] + o * (fresh[0] * fresh[3] - was[0] * was[3])) / a,
+              (was[1] * was[3] + o * (fresh[1] * fresh[3] - was[1] * was[3])) / a,
+              (was[2] * was[3] + o * (fresh[2] * fresh[3] - was[2] * was[3])) / a, a};
+  }
+}
+
+// The same for a Dissolve layer: the new pixel where the noise lets it through.
+void dissolve_back(const paint::PaintServices& services, Rgba* out, const Rgba* now,
+                   std::size_t count, std::int32_t x0, std::int32_t y, float o) {
+  if (now == nullptr) {
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    auto x = static_cast<std::int32_t>(x0 + static_cast<std::int64_t>(i));
+    if (paint::dissolves_in(services, x, y, o)) {
+      out[i] = now[i];
+    }
+  }
+}
+
+// Every backdrop pixel of one strip back from the outer buffer at the layer's opacity; `rect` is
+// the strip's part of the content (possibly empty), `outer` its pixels.
+void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
+                 PixelRegion backdrop, const geom::Rect& rect, const Pixels& outer) {
+  float o = layer.opacity;
+  bool dissolve = layer.blend == BlendMode::Dissolve;
+  std::size_t bw = backdrop.rect.width();
   std::size_t w = rect.width();
-  std::size_t n = w * rect.height();
-  if (content.pixels.size() < n ||
-      backdrop.pixels.size() < std::size_t{backdrop.rect.width()} * backdrop.rect.height()) {
+  geom::Rect meet = rect.intersect(backdrop.rect);
+  for (std::int32_t y = backdrop.rect.y0; y < backdrop.rect.y1; ++y) {
+    Rgba* row = backdrop.pixels.data() + static_cast<std::size_t>(y - backdrop.rect.y0) * bw;
+    // Columns before, within and after the content.
+    std::int32_t c0 = backdrop.rect.x0;
+    std::int32_t c1 = backdrop.rect.x0;
+    const Rgba* now = nullptr;
+    if (!meet.is_empty() && y >= meet.y0 && y < meet.y1) {
+      c0 = meet.x0;
+      c1 = meet.x1;
+      now = outer.data() + static_cast<std::size_t>(y - rect.y0) * w +
+            static_cast<std::size_t>(meet.x0 - rect.x0);
+    }
+    struct Segment {
+      std::int32_t x0;
+      std::int32_t x1;
+      const Rgba* now;
+    };
+    const Segment segments[3] = {
+        {backdrop.rect.x0, c0, nullptr}, {c0, c1, now}, {c1, backdrop.rect.x1, nullptr}};
+    for (const Segment& seg : segments) {
+      if (seg.x1 <= seg.x0) {
+        continue;
+      }
+      Rgba* out = row + (seg.x0 - backdrop.rect.x0);
+      auto count = static_cast<std::size_t>(seg.x1 - seg.x0);
+      if (dissolve) {
+        dissolve_back(services, out, seg.now, count, seg.x0, y, o);
+      } else {
+        write_back(out, seg.now, count, o);
+      }
+    }
+  }
+}
+
+// The whole pass over one strip: `pass` holds the strip's content, part and rectangle (all
+// planes of the scratch already sized for it), `backdrop` the rows of the backdrop it covers.
+raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) {
+  const doc::Layer& layer = pass.layer;
+  const FxMaps& maps = pass.maps;
+  const geom::Rect& frame = pass.frame;
+  const pattern::PreparedPatterns& patterns = pass.patterns;
+  const paint::PaintServices& services = pass.services;
+  const ContentPart* part = pass.part;
+  PixelRegion content = pass.content;
+  Scratch* scratch = pass.scratch;
+  const geom::Rect rect = pass.rect;
+  const std::size_t n = pass.n;
+  const std::size_t w = rect.width();
+  const auto& adv = layer.advanced;
+  const float fill = plan.fill;
+  if (n == 0) {
+    write_strip(layer, services, backdrop, rect, scratch->outer);
     return {};
   }
-  pass.n = n;
-  if (layer.effects.reference) {
-    pass.ref_x = layer.effects.reference->first;
-    pass.ref_y = layer.effects.reference->second;
-  } else {
-    pass.ref_x = frame.x0;
-    pass.ref_y = frame.y0;
-  }
-  const auto& adv = layer.advanced;
-  float fill = layer.fill_opacity;
 
   // 1. The shape.
   Plane& shape = scratch->shape;
@@ -474,7 +589,7 @@ raster::Result<> composite_with_effects_prepared(
   }
 
   // 3. Drop shadows, 4. outer glows.
-  float see_through = shadow_see_through(layer);
+  float see_through = plan.see_through;
   auto r = each_of<de::EffectKind::DropShadow>(
       pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
         auto m = pass.map_of(k, 0);
@@ -511,8 +626,8 @@ raster::Result<> composite_with_effects_prepared(
   }
 
   // 5. The body, its alpha relative to the shape.
-  float f = adv.blend_interior && fill < 1.0f ? 1.0f : fill;
-  bool rel = !adv.transparency_shapes || maps.from_outline || part != nullptr;
+  float f = plan.body_fill;
+  bool rel = plan.relative;
   for (std::size_t i = 0; i < n; ++i) {
     const Rgba& p = content.pixels[i];
     float a = 0.0f;
@@ -523,23 +638,22 @@ raster::Result<> composite_with_effects_prepared(
   }
 
   // 6. Premerge: the body blended with what lies below before the interior effects.
-  bool premerged = premerges_layer(layer);
+  bool premerged = plan.premerged;
   if (premerged && services.over != nullptr) {
-    Pixels merged = outer;
-    services.over(layer.blend, merged, body, 1.0f, gamma);
-    body = std::move(merged);
+    Pixels& merged = scratch->merged;
+    if (auto fm = fit(merged, n); !fm) {
+      return fm;
+    }
+    std::copy(outer.begin(), outer.end(), merged.begin());
+    services.over(layer.blend, merged, body, 1.0f, plan.gamma);
+    std::swap(body, merged);
   }
 
   // 7. Strokes; 8. the interior mask.
-  std::vector<const de::StrokeFx*> strokes;
-  for (const de::Effect* e : pass.effects) {
-    if (const auto* s = de::get_if<de::EffectKind::Stroke>(*e)) {
-      strokes.push_back(s);
-    }
-  }
+  const std::vector<const de::StrokeFx*>& strokes = plan.strokes;
   Plane& interior = scratch->interior;
-  if (auto f = fit(interior, n); !f) {
-    return f;
+  if (auto fi = fit(interior, n); !fi) {
+    return fi;
   }
   for (std::size_t i = 0; i < n; ++i) {
     interior[i] = inside(shape[i]) ? 1.0f : 0.0f;
@@ -620,7 +734,11 @@ raster::Result<> composite_with_effects_prepared(
 
   // 16. The separate stroke part over the body.
   if (part != nullptr && services.over != nullptr) {
-    Pixels src(n, Rgba{0, 0, 0, 0});
+    Pixels& src = scratch->merged;
+    if (auto fm = fit(src, n); !fm) {
+      return fm;
+    }
+    std::fill(src.begin(), src.end(), Rgba{0, 0, 0, 0});
     for (std::size_t i = 0; i < n && i < part->pixels.size(); ++i) {
       float e = part->pixels[i][3];
       if (e > 0.0f && inside(shape[i])) {
@@ -671,42 +789,105 @@ raster::Result<> composite_with_effects_prepared(
   if (auto b = paint_bevels(pass, outer, bevel::BevelPaint::Outside, nullptr); !b) {
     return b;
   }
-  BlendMode body_mode =
-      layer.blend == BlendMode::PassThrough || premerged ? BlendMode::Normal : layer.blend;
   if (services.over != nullptr) {
-    services.over(body_mode, outer, body, 1.0f, gamma);
+    services.over(plan.body_mode, outer, body, 1.0f, plan.gamma);
   }
   if (auto b = paint_bevels(pass, outer, bevel::BevelPaint::Both, nullptr); !b) {
     return b;
   }
 
   // 24. Back into the backdrop at the layer's opacity.
-  float o = layer.opacity;
-  bool dissolve = layer.blend == BlendMode::Dissolve;
-  std::size_t bh = backdrop.rect.height();
-  for (std::size_t by = 0; by < bh; ++by) {
-    auto y = static_cast<std::int32_t>(backdrop.rect.y0 + static_cast<std::int64_t>(by));
-    for (std::size_t bx = 0; bx < bw; ++bx) {
-      auto x = static_cast<std::int32_t>(backdrop.rect.x0 + static_cast<std::int64_t>(bx));
-      std::size_t bi = by * bw + bx;
-      const Rgba was = backdrop.pixels[bi];
-      Rgba now = rect.contains(x, y) ? outer[static_cast<std::size_t>(y - rect.y0) * w +
-                                             static_cast<std::size_t>(x - rect.x0)]
-                                     : was;
-      Rgba& out = backdrop.pixels[bi];
-      if (dissolve) {
-        out = paint::dissolves_in(services, x, y, o) ? now : was;
-        continue;
+  write_strip(layer, services, backdrop, rect, outer);
+  return {};
+}
+
+}  // namespace
+
+raster::Result<> composite_with_effects_prepared(
+    const doc::Layer& layer, PixelRegion content, PixelRegion backdrop, const FxMaps& maps,
+    const geom::Rect& frame, const pattern::PreparedPatterns& patterns, const ContentPart* part,
+    const paint::PaintServices& services, float gamma) {
+  ScratchLease lease;
+  Scratch* scratch = lease.get();
+  if (scratch == nullptr) {
+    return std::unexpected(raster::Error::out_of_memory(sizeof(Scratch)));
+  }
+  const geom::Rect rect = content.rect;
+  std::size_t w = rect.width();
+  std::size_t bw = backdrop.rect.width();
+  if (content.pixels.size() < w * rect.height() ||
+      backdrop.pixels.size() < bw * backdrop.rect.height()) {
+    return {};
+  }
+  Pass pass{layer,   content, maps,         frame, patterns, part, services,
+            scratch, {},      content.rect, 0,     0,        0};
+  Plan plan;
+  try {
+    for (const de::Effect& e : layer.effects.items) {
+      if (de::enabled(e)) {
+        pass.effects.push_back(&e);
+        if (const auto* s = de::get_if<de::EffectKind::Stroke>(e)) {
+          plan.strokes.push_back(s);
+        }
       }
-      float a = was[3] + o * (now[3] - was[3]);
-      if (!(a > 0.0f)) {
-        out = {0, 0, 0, 0};
-        continue;
-      }
-      out = {(was[0] * was[3] + o * (now[0] * now[3] - was[0] * was[3])) / a,
-             (was[1] * was[3] + o * (now[1] * now[3] - was[1] * was[3])) / a,
-             (was[2] * was[3] + o * (now[2] * now[3] - was[2] * was[3])) / a, a};
     }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        raster::Error::out_of_memory(layer.effects.items.size() * 2 * sizeof(const de::Effect*)));
+  }
+  if (layer.effects.reference) {
+    pass.ref_x = layer.effects.reference->first;
+    pass.ref_y = layer.effects.reference->second;
+  } else {
+    pass.ref_x = frame.x0;
+    pass.ref_y = frame.y0;
+  }
+  const auto& adv = layer.advanced;
+  plan.fill = layer.fill_opacity;
+  plan.see_through = shadow_see_through(layer);
+  plan.body_fill = adv.blend_interior && plan.fill < 1.0f ? 1.0f : plan.fill;
+  plan.relative = !adv.transparency_shapes || maps.from_outline || part != nullptr;
+  plan.premerged = premerges_layer(layer);
+  plan.body_mode =
+      layer.blend == BlendMode::PassThrough || plan.premerged ? BlendMode::Normal : layer.blend;
+  plan.outside_strokes = std::any_of(plan.strokes.begin(), plan.strokes.end(),
+                                     [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
+  plan.gamma = gamma;
+
+  // Strips of whole backdrop rows; content rows outside the backdrop never reach it.
+  std::size_t widest = std::max<std::size_t>(std::max(w, bw), 1);
+  auto rows = static_cast<std::int32_t>(std::max<std::size_t>(STRIP_PIXELS / widest, 1));
+  std::size_t most = w * static_cast<std::size_t>(std::min<std::int64_t>(rows, rect.height()));
+  if (auto f = reserve(*scratch, most, plan, part != nullptr); !f) {
+    return f;
+  }
+  ContentPart strip_part;
+  for (std::int32_t y0 = backdrop.rect.y0; y0 < backdrop.rect.y1;) {
+    auto y1 = static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(y0) + rows, backdrop.rect.y1));
+    PixelRegion back{backdrop.pixels.subspan(static_cast<std::size_t>(y0 - backdrop.rect.y0) * bw,
+                                             static_cast<std::size_t>(y1 - y0) * bw),
+                     {backdrop.rect.x0, y0, backdrop.rect.x1, y1}};
+    std::int32_t cy0 = std::clamp(y0, rect.y0, rect.y1);
+    std::int32_t cy1 = std::clamp(y1, cy0, rect.y1);
+    geom::Rect strip{rect.x0, cy0, rect.x1, cy1};
+    std::size_t first = static_cast<std::size_t>(cy0 - rect.y0) * w;
+    pass.rect = strip;
+    pass.n = w * static_cast<std::size_t>(cy1 - cy0);
+    pass.content = {content.pixels.subspan(first, pass.n), strip};
+    if (part != nullptr) {
+      auto from = [&](auto span) {
+        return first >= span.size() ? span.subspan(span.size())
+                                    : span.subspan(first, std::min(pass.n, span.size() - first));
+      };
+      strip_part.pixels = from(part->pixels);
+      strip_part.weight = from(part->weight);
+      pass.part = &strip_part;
+    }
+    if (auto d = draw_strip(pass, plan, back); !d) {
+      return d;
+    }
+    y0 = y1;
   }
   return {};
 }

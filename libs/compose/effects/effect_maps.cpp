@@ -49,7 +49,7 @@ geom::Rect wanted_region(const doc::Layer& layer, const geom::Rect& region,
   std::int32_t m = effects::margin(layer);
   std::size_t count =
       effects::composite::map_count(layer.effects, layer.content.kind() == doc::ContentKind::Shape);
-  geom::Rect want = map_region(ctx.source_bounds(layer), ctx.document(), m, count);
+  geom::Rect want = map_reach(ctx.source_bounds(layer), ctx.document(), m);
   clipped = false;
   std::optional<geom::Rect> clip = ctx.effects_clip();
   if (clip && clip->contains_rect(region) && (ctx.shapeless(layer) || ctx.over_budget()) &&
@@ -58,7 +58,9 @@ geom::Rect wanted_region(const doc::Layer& layer, const geom::Rect& region,
     clipped = narrowed != want;
     want = narrowed;
   }
-  return want;
+  // The limit applies to what is built: a huge layer drawn within a small clip still gets its
+  // maps for the clip.
+  return within_map_limit(want, count);
 }
 
 raster::Result<SharedMaps> effect_maps(const doc::Layer& layer, const geom::Rect& region,

@@ -229,9 +229,12 @@ std::uint64_t map_key(std::uint64_t layer_identity, const geom::Rect& region,
   return h.finish();
 }
 
-geom::Rect map_region(const geom::Rect& source_bounds, const geom::Rect& document,
-                      std::int32_t margin, std::size_t map_count) {
-  geom::Rect want = source_bounds.inflate(margin).intersect(document.inflate(margin));
+geom::Rect map_reach(const geom::Rect& source_bounds, const geom::Rect& document,
+                     std::int32_t margin) {
+  return source_bounds.inflate(margin).intersect(document.inflate(margin));
+}
+
+geom::Rect within_map_limit(const geom::Rect& want, std::size_t map_count) {
   std::size_t w = want.width();
   std::size_t h = want.height();
   std::size_t planes = saturating_add(map_count, 1);
@@ -239,6 +242,11 @@ geom::Rect map_region(const geom::Rect& source_bounds, const geom::Rect& documen
   bool too_big = w != 0 && h != 0 &&
                  (planes > MAX_MAP_BYTES / 4 / w / h || planes * w * h * 4 > MAX_MAP_BYTES);
   return too_big ? geom::Rect{} : want;
+}
+
+geom::Rect map_region(const geom::Rect& source_bounds, const geom::Rect& document,
+                      std::int32_t margin, std::size_t map_count) {
+  return within_map_limit(map_reach(source_bounds, document, margin), map_count);
 }
 
 }  // namespace ostrel::compose::fx_cache

@@ -87,8 +87,14 @@ std::uint64_t surface_fp(const raster::Surface& surface, Deps* deps);
 std::uint64_t map_key(std::uint64_t layer_identity, const geom::Rect& region,
                       const doc::effects::GlobalLight& light);
 
-// The region the maps of a layer are built for: the layer's effect source bounds grown by its
-// margin, within the document grown by the margin; empty when its maps would pass 4 GiB.
+// How far a layer's effects reach: its effect source bounds grown by its margin, within the
+// document grown by the margin.
+geom::Rect map_reach(const geom::Rect& source_bounds, const geom::Rect& document,
+                     std::int32_t margin);
+// `want` itself, or the empty rectangle when the maps over it (`map_count` planes and the shape)
+// would pass 4 GiB.
+geom::Rect within_map_limit(const geom::Rect& want, std::size_t map_count);
+// The region the maps of a layer are built for without a clip: `map_reach` within the limit.
 geom::Rect map_region(const geom::Rect& source_bounds, const geom::Rect& document,
                       std::int32_t margin, std::size_t map_count);
 

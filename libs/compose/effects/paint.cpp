@@ -1,11 +1,10 @@
-// The common loop of the effect painters: per row, the paint's colours with their alphas, then
-// one blend of the row; Dissolve replaces the pixels the noise lets through.
+// The common loop of the effect painters: per run of a row, the paint's colours with their
+// alphas, then one blend of the run; Dissolve replaces the pixels the noise lets through.
 #include "compose/effects/paint.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
-#include <vector>
 
 #include "compose/effects/luts.hpp"
 
@@ -14,8 +13,11 @@ namespace de = doc::effects;
 
 namespace {
 
-// Runs `source(x, y, i, row_out)` for every pixel of every row (writing the colour and the
-// alpha a, or an alpha not above 0 for no paint), then blends the row.
+// Runs `source(x, y, i, out)` for every pixel of every row (writing the colour and the alpha a,
+// or an alpha not above 0 for no paint), then blends the pixels, a run of up to `RUN` pixels of a
+// row at a time, so that the painted colours never leave the stack.
+constexpr std::size_t RUN = 256;
+
 template <class Source>
 void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
                 const PaintServices& services, Source&& source) {
@@ -24,31 +26,33 @@ void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
   if (w == 0 || h == 0 || target.pixels.size() < w * h || map.size() < w * h) {
     return;
   }
-  std::vector<Rgba> row(w);
+  Rgba run[RUN];
   for (std::size_t r = 0; r < h; ++r) {
     auto y = static_cast<std::int32_t>(target.rect.y0 + static_cast<std::int64_t>(r));
-    bool any = false;
-    for (std::size_t c = 0; c < w; ++c) {
-      auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c));
-      std::size_t i = r * w + c;
-      source(x, y, i, row[c]);
-      any = any || row[c][3] > 0.0f;
-    }
-    if (!any) {
-      continue;
-    }
-    std::span<Rgba> dst = target.pixels.subspan(r * w, w);
-    if (mode == BlendMode::Dissolve) {
-      for (std::size_t c = 0; c < w; ++c) {
-        float a = row[c][3];
-        auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c));
-        if (a > 0.0f && dissolves_in(services, x, y, a)) {
-          // Normal over with a source alpha of 1 is the source itself.
-          dst[c] = {row[c][0], row[c][1], row[c][2], 1.0f};
-        }
+    for (std::size_t c0 = 0; c0 < w; c0 += RUN) {
+      std::size_t len = std::min(RUN, w - c0);
+      bool any = false;
+      for (std::size_t c = 0; c < len; ++c) {
+        auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c0 + c));
+        source(x, y, r * w + c0 + c, run[c]);
+        any = any || run[c][3] > 0.0f;
       }
-    } else if (services.over != nullptr) {
-      services.over(mode, dst, row, 1.0f, 1.0f);
+      if (!any) {
+        continue;
+      }
+      std::span<Rgba> dst = target.pixels.subspan(r * w + c0, len);
+      if (mode == BlendMode::Dissolve) {
+        for (std::size_t c = 0; c < len; ++c) {
+          float a = run[c][3];
+          auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c0 + c));
+          if (a > 0.0f && dissolves_in(services, x, y, a)) {
+            // Normal over with a source alpha of 1 is the source itself.
+            dst[c] = {run[c][0], run[c][1], run[c][2], 1.0f};
+          }
+        }
+      } else if (services.over != nullptr) {
+        services.over(mode, dst, std::span<const Rgba>(run, len), 1.0f, 1.0f);
+      }
     }
   }
 }

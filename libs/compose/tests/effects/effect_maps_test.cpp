@@ -108,4 +108,28 @@ TEST(EffectMapRequest, ClipNarrowsLocalMapsOnlyWhenAllowed) {
   EXPECT_EQ(fx_cache::wanted_region(layer, {0, 0, 10, 10}, render, clipped), (Rect{8, 8, 22, 22}));
 }
 
+TEST(EffectMapRequest, SizeLimitAppliesToTheClippedRegion) {
+  doc::Layer layer = shadowed();
+  FakeRender render;
+  // (1 + 1 + 1) planes x 40000^2 x 4 bytes is far past 4 GiB.
+  render.doc_rect = Rect{0, 0, 40000, 40000};
+  render.bounds = render.doc_rect;
+  bool clipped = true;
+  EXPECT_TRUE(fx_cache::wanted_region(layer, {0, 0, 10, 10}, render, clipped).is_empty());
+  EXPECT_FALSE(clipped);
+
+  // Drawn within a small clip, the layer gets its maps for the clip grown by twice the margin.
+  render.clip = Rect{1000, 2000, 1100, 2050};
+  render.budget_exceeded = true;
+  Rect want = fx_cache::wanted_region(layer, {1000, 2000, 1100, 2050}, render, clipped);
+  EXPECT_EQ(want, (Rect{996, 1996, 1104, 2054}));
+  EXPECT_TRUE(clipped);
+  auto maps = fx_cache::effect_maps(layer, {1000, 2000, 1100, 2050}, render);
+  ASSERT_TRUE(maps);
+  EXPECT_EQ((*maps)->frame, want);
+  ASSERT_EQ((*maps)->maps.size(), 1u);
+  EXPECT_EQ((*maps)->maps[0][0].values.size(), std::size_t{108} * 58);
+  fx_cache::purge_effect_cache();
+}
+
 }  // namespace
