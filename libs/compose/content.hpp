@@ -1,8 +1,9 @@
 // Layer content: what one layer paints before any blending, as a Buffer over a rectangle, with
-// the layer's masks already multiplied into the alpha. Groups composite their children, pixel,
-// type, shape and smart-object layers read their surface. Around it: a per-thread pool of scratch
-// buffers for the compositing loop, the test that a layer paints nothing in a rectangle, the frame
-// a fill is laid out in, and the channel restriction of advanced blending.
+// the layer's masks already multiplied into the alpha. Groups composite their children, fill
+// layers render their fill (compose/fill_content.hpp), pixel, type, shape and smart-object layers
+// read their surface. Around it: a per-thread pool of scratch buffers for the compositing loop,
+// the test that a layer paints nothing in a rectangle, the frame a fill is laid out in, and the
+// channel restriction of advanced blending.
 #pragma once
 
 #include <array>

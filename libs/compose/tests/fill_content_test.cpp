@@ -1,6 +1,6 @@
 // Fill layers: solid colours, gradients laid out in the fill frame, patterns placed at the frame's
 // corner, the stored fill raster, fills of a CMYK document made in inks, fills rendered outside a
-// render, and the fill's part of a layer's effect-map identity.
+// render, the fill's part of a layer's effect-map identity, and the frame of a gradient stroke.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -219,6 +219,25 @@ TEST(FillContent, EffectIdentityFollowsTheFill) {
   EXPECT_EQ(fx_cache::layer_identity(l, nullptr), red);
   l.fill_cache->fill = doc::Fill{color::Color::rgb(1, 0, 0)};
   EXPECT_NE(fx_cache::layer_identity(l, nullptr), red);
+}
+
+TEST(ContentQueries, GradientStrokeFrame) {
+  namespace de = doc::effects;
+  doc::Document d = document(ColorMode::Rgb, SampleType::F32, 10, 10);
+  d.layers.push_back(solid(d, Rect{2, 3, 6, 7}, {1, 0, 0, 1}));
+  de::StrokeFx stroke;
+  stroke.position = de::StrokePosition::Outside;
+  stroke.size = 3;
+  stroke.paint = de::Gradient{};
+  doc::Layer& l = d.layers.back();
+  l.effects.items = {de::make_effect<de::EffectKind::Stroke>(stroke)};
+  // The layer's pixels grown by the outer width less one pixel.
+  EXPECT_EQ(content::stroke_frame(d, l, stroke), (Rect{0, 1, 8, 9}));
+  de::StrokeFx coloured = stroke;
+  coloured.paint = color::Color::rgb(0, 1, 0);
+  EXPECT_FALSE(content::stroke_frame(d, l, coloured));
+  l.effects.enabled = false;
+  EXPECT_FALSE(content::stroke_frame(d, l, stroke));
 }
 
 }  // namespace
