@@ -13,6 +13,11 @@
 
 namespace ostrel::compose::effects {
 
+// Maps the pages of [data, data + bytes) in parallel on the worker pool, where the system allows
+// it. A fresh plane of a large map is otherwise faulted in page by page by the one thread that
+// fills it, which costs more than the fill itself; failure only leaves that to the fill.
+void prefault(void* data, std::size_t bytes);
+
 // n copies of `value`, or the raster library's allocation error (too large, or not enough memory
 // for the byte count). The memory budget is checked before anything is reserved.
 template <class T>
@@ -27,7 +32,11 @@ raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
     }
   }
   try {
-    return std::vector<T>(n, value);
+    std::vector<T> out;
+    out.reserve(n);
+    prefault(out.data(), bytes);
+    out.resize(n, value);
+    return out;
   } catch (const std::bad_alloc&) {
     return std::unexpected(raster::Error::out_of_memory(bytes));
   } catch (const std::length_error&) {

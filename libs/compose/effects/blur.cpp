@@ -1,4 +1,5 @@
-// Box and tent passes with running sums, the blocked transpose, and the dilation.
+// Box and tent passes with running sums (one line, or several side by side), the blocked
+// transpose, and the dilation.
 #include "compose/effects/blur.hpp"
 
 #include <algorithm>
@@ -90,6 +91,136 @@ void tent_row(const float* src, float* dst, std::size_t n, const BoxShape& box,
   for (std::size_t i = 0; i < n; ++i) {
     dst[i] = static_cast<float>(out[i]);
   }
+}
+
+// The running box of `box_run` on `LANES` independent lines at once, stored interleaved: sample
+// k of lane l at src[k * LANES + l] (the caller pads with zeros so that every index read exists).
+// Each lane does exactly the arithmetic of `box_run`, in the same order; only the loop over the
+// lanes is inside, so that it needs no branches and the lanes hide each other's latencies. The
+// position of the last non-zero sample is kept as a double (exact for any line length here).
+constexpr std::size_t LANES = 8;
+
+void box_lanes(const double* src, std::int64_t a, double* dst, std::size_t m, const BoxShape& box) {
+  std::int64_t b = box.b;
+  if (b == 0) {
+    for (std::size_t i = 0; i < m; ++i) {
+      const double* in =
+          src + (a + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(LANES);
+      for (std::size_t l = 0; l < LANES; ++l) {
+        dst[i * LANES + l] = in[l];
+      }
+    }
+    return;
+  }
+  auto at = [src](std::int64_t k) { return src + k * static_cast<std::int64_t>(LANES); };
+  double sum[LANES];
+  double last[LANES];
+  for (std::size_t l = 0; l < LANES; ++l) {
+    sum[l] = 0.0;
+    last[l] = static_cast<double>(a - b - 1);
+  }
+  for (std::int64_t k = a - b + 1; k <= a + b - 1; ++k) {
+    const double* in = at(k);
+    auto kd = static_cast<double>(k);
+    for (std::size_t l = 0; l < LANES; ++l) {
+      sum[l] += in[l];
+      last[l] = in[l] != 0.0 ? kd : last[l];
+    }
+  }
+  const double e = box.e;
+  const double s = box.s;
+  for (std::size_t i = 0; i < m; ++i) {
+    auto ii = static_cast<std::int64_t>(i);
+    const double* left = at(a - b + ii);
+    const double* right = at(a + b + ii);
+    const double* next = at(a - b + ii + 1);
+    auto right_at = static_cast<double>(a + b + ii);
+    auto keep_from = static_cast<double>(a - b + ii + 2);
+    double* out = dst + i * LANES;
+    for (std::size_t l = 0; l < LANES; ++l) {
+      double r = right[l];
+      last[l] = r != 0.0 ? right_at : last[l];
+      out[l] = (sum[l] + (left[l] + r) * e) / s;
+      double moved = sum[l] + (r - next[l]);
+      sum[l] = last[l] < keep_from ? 0.0 : moved;
+    }
+  }
+}
+
+// Scratch of one worker of the lane passes: a line group with zeros around it, and the first
+// pass with zeros around it.
+struct LaneScratch {
+  std::vector<double> padded;
+  std::vector<double> mid;
+};
+
+// The tent of `LANES` lines of n samples: line l's sample k read by `load(k, l)`, its result
+// handed to `store(k, l, value)` for the first `lanes` lines. The same two box passes as
+// `tent_row`.
+template <class Load, class Store>
+void tent_lanes(std::size_t n, std::size_t lanes, const BoxShape& box, LaneScratch& scratch,
+                Load load, Store store) {
+  auto c = static_cast<std::size_t>(box.b);
+  std::size_t pad = 2 * c + 2;
+  std::size_t mid_len = n + 2 * c;
+  scratch.padded.assign((n + 2 * pad) * LANES, 0.0);
+  scratch.mid.assign((mid_len + 2 * pad) * LANES, 0.0);
+  double* p = scratch.padded.data() + pad * LANES;
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t l = 0; l < lanes; ++l) {
+      p[k * LANES + l] = load(k, l);
+    }
+  }
+  box_lanes(p, -static_cast<std::int64_t>(c), scratch.mid.data() + pad * LANES, mid_len, box);
+  const double* q = scratch.mid.data() + pad * LANES;
+  double* out = scratch.padded.data();  // reused for the second pass
+  box_lanes(q, static_cast<std::int64_t>(c), out, n, box);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t l = 0; l < lanes; ++l) {
+      store(k, l, static_cast<float>(out[k * LANES + l]));
+    }
+  }
+}
+
+// The tent of every row of a width x height plane, in place: groups of `LANES` rows as parallel
+// units.
+void tent_rows(std::span<float> plane, std::size_t width, std::size_t height, const BoxShape& box) {
+  std::size_t groups = (height + LANES - 1) / LANES;
+  std::vector<std::uint8_t> units(groups);
+  float* v = plane.data();
+  distance::par_units(
+      plane.size(), std::span<std::uint8_t>(units), 1, std::span<std::uint8_t>(), 0,
+      [] { return LaneScratch{}; },
+      [&](LaneScratch& scratch, std::size_t g, std::span<std::uint8_t>, std::span<std::uint8_t>) {
+        std::size_t r0 = g * LANES;
+        std::size_t lanes = std::min(LANES, height - r0);
+        float* rows = v + r0 * width;
+        tent_lanes(
+            width, lanes, box, scratch,
+            [&](std::size_t k, std::size_t l) { return static_cast<double>(rows[l * width + k]); },
+            [&](std::size_t k, std::size_t l, float value) { rows[l * width + k] = value; });
+      });
+}
+
+// The tent of every column, in place: groups of `LANES` neighbouring columns as parallel units,
+// each read and written a row at a time, so that no transposed copy of the plane is needed.
+void tent_columns(std::span<float> plane, std::size_t width, std::size_t height,
+                  const BoxShape& box) {
+  std::size_t groups = (width + LANES - 1) / LANES;
+  std::vector<std::uint8_t> units(groups);
+  float* v = plane.data();
+  distance::par_units(
+      plane.size(), std::span<std::uint8_t>(units), 1, std::span<std::uint8_t>(), 0,
+      [] { return LaneScratch{}; },
+      [&](LaneScratch& scratch, std::size_t g, std::span<std::uint8_t>, std::span<std::uint8_t>) {
+        std::size_t c0 = g * LANES;
+        std::size_t lanes = std::min(LANES, width - c0);
+        float* cols = v + c0;
+        tent_lanes(
+            height, lanes, box, scratch,
+            [&](std::size_t k, std::size_t l) { return static_cast<double>(cols[k * width + l]); },
+            [&](std::size_t k, std::size_t l, float value) { cols[k * width + l] = value; });
+      });
 }
 
 // The transpose of a width x height plane into `out` (of the same size): output rows (source
@@ -190,15 +321,11 @@ raster::Result<> tent(Map& map, float size) {
   if (tent_kernel(size).radius == 0 || map.is_empty()) {
     return {};
   }
-  auto columns = try_vector<float>(map.values.size(), 0.0f);
-  if (!columns) {
-    return std::unexpected(columns.error());
-  }
-  // A row is copied into its scratch before it is written, so both passes run in place.
-  rows_par(map.values, map.values, map.width, size);
-  transpose_into(map.values, map.width, map.height, *columns);
-  rows_par(*columns, *columns, map.height, size);
-  transpose_into(*columns, map.height, map.width, map.values);
+  // Rows, then columns, both in place: every line is copied into its scratch before it is
+  // written.
+  BoxShape box = box_shape(size);
+  tent_rows(map.values, map.width, map.height, box);
+  tent_columns(map.values, map.width, map.height, box);
   return {};
 }
 

@@ -2,9 +2,10 @@
 // glows, satins and bevels.
 //
 // The blur is a separable tent made of two box passes per axis with fractional end weights,
-// computed with running sums in double precision, so its cost does not depend on its size. Rows
-// run as parallel units (at most 16 threads). The dilation grows coverage from the chamfer
-// outside field.
+// computed with running sums in double precision, so its cost does not depend on its size. Groups
+// of neighbouring rows, then of neighbouring columns, run as parallel units (at most 16 threads),
+// each group's lines filtered side by side in place, so that no transposed copy of the plane is
+// made. The dilation grows coverage from the chamfer outside field.
 #pragma once
 
 #include <cstddef>

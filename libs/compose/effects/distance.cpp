@@ -9,12 +9,10 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include <tbb/parallel_for_each.h>
 
 #include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
@@ -50,9 +48,13 @@ raster::Result<Nearest> far_fallback(std::size_t count) {
 // the two rows already done are combined first. A candidate only ever replaces a value it is
 // strictly below, so the order in which candidates are combined cannot change the values.
 //
-// Rows run in a pipeline: a worker takes the next row and walks it in chunks, each chunk waiting
-// until the row before has finished two columns past it. Every value is computed from the same
-// final neighbours as in a serial walk, so the result does not depend on the threads.
+// Large maps run as a wavefront of skewed tiles on the worker pool: a tile holds `TILE_ROWS`
+// rows of a block, each row `TILE_COLS` columns wide and starting two columns further left than
+// the row above it, so that everything a row reads from the row above lies in the same tile, in
+// the tile to its left, or (for the block's first rows) in the tile above and to the right. A
+// tile is started once those two are done, never before, so no worker waits for another; every
+// value is computed from the same final neighbours as in a serial walk, so the result does not
+// depend on the threads.
 class ChamferPass {
  public:
   ChamferPass(float* values, std::size_t width, std::size_t height, bool forward)
@@ -67,47 +69,72 @@ class ChamferPass {
       }
       return;
     }
-    progress_ = std::vector<std::atomic<std::size_t>>(h_);
-    for (auto& p : progress_) {
-      p.store(0, std::memory_order_relaxed);
-    }
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-      Scratch s(CHUNK);
-      for (;;) {
-        std::size_t r = next.fetch_add(1, std::memory_order_relaxed);
-        if (r >= h_) {
-          return;
-        }
-        float carry = INF;
-        for (std::size_t k0 = 0; k0 < w_; k0 += CHUNK) {
-          std::size_t k1 = std::min(k0 + CHUNK, w_);
-          if (r > 0) {
-            std::size_t need = std::min(k1 + 2, w_);
-            while (progress_[r - 1].load(std::memory_order_acquire) < need) {
-              std::this_thread::yield();
-            }
-          }
-          carry = walk(r, k0, k1, s, carry);
-          progress_[r].store(k1, std::memory_order_release);
-        }
+    blocks_ = (h_ + TILE_ROWS - 1) / TILE_ROWS;
+    tiles_ = (w_ + 2 * (TILE_ROWS - 1) + TILE_COLS - 1) / TILE_COLS;
+    pending_ = std::vector<std::atomic<std::uint8_t>>(blocks_ * tiles_);
+    for (std::size_t i = 0; i < blocks_; ++i) {
+      for (std::size_t j = 0; j < tiles_; ++j) {
+        pending_[i * tiles_ + j].store(static_cast<std::uint8_t>((i > 0) + (j > 0)),
+                                       std::memory_order_relaxed);
       }
-    };
-    auto t = static_cast<std::size_t>(threads);
+    }
+    const std::size_t first = 0;
     base::with_max_threads(threads, [&] {
-      tbb::parallel_for(
-          tbb::blocked_range<std::size_t>(0, t, 1),
-          [&](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t i = range.begin(); i != range.end(); ++i) {
-              worker();
-            }
-          },
-          tbb::simple_partitioner());
+      tbb::parallel_for_each(&first, &first + 1,
+                             [&](std::size_t tile, tbb::feeder<std::size_t>& feeder) {
+                               walk_tile(tile);
+                               release(tile, feeder);
+                             });
     });
   }
 
  private:
-  static constexpr std::size_t CHUNK = 256;
+  static constexpr std::size_t TILE_ROWS = 32;
+  // At least twice the rows, so that a block's first row finds the row above within two tiles.
+  static constexpr std::size_t TILE_COLS = 128;
+  static_assert(TILE_COLS >= 2 * TILE_ROWS);
+
+  // Tile (i, j) covers, in row t of block i, columns j C - 2t up to (j + 1) C - 2t.
+  void walk_tile(std::size_t tile) const {
+    std::size_t i = tile / tiles_;
+    std::size_t j = tile % tiles_;
+    Scratch s(TILE_COLS);
+    std::size_t r1 = std::min((i + 1) * TILE_ROWS, h_);
+    for (std::size_t r = i * TILE_ROWS; r < r1; ++r) {
+      auto shift = static_cast<std::ptrdiff_t>(2 * (r - i * TILE_ROWS));
+      std::ptrdiff_t a = static_cast<std::ptrdiff_t>(j * TILE_COLS) - shift;
+      std::ptrdiff_t b = static_cast<std::ptrdiff_t>((j + 1) * TILE_COLS) - shift;
+      auto k0 = static_cast<std::size_t>(std::max<std::ptrdiff_t>(a, 0));
+      auto k1 =
+          static_cast<std::size_t>(std::min<std::ptrdiff_t>(b, static_cast<std::ptrdiff_t>(w_)));
+      if (k0 < k1) {
+        walk(r, k0, k1, s, k0 > 0 ? *at(r, k0 - 1) : INF);
+      }
+    }
+  }
+
+  // Hands on the tiles whose last missing neighbour `tile` was: the tile to its right, and the
+  // tile below and to its left (below, for the last tile of a block).
+  void release(std::size_t tile, tbb::feeder<std::size_t>& feeder) {
+    std::size_t i = tile / tiles_;
+    std::size_t j = tile % tiles_;
+    auto ready = [&](std::size_t t) {
+      if (pending_[t].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        feeder.add(t);
+      }
+    };
+    if (j + 1 < tiles_) {
+      ready(tile + 1);
+    }
+    if (i + 1 < blocks_) {
+      if (j > 0) {
+        ready((i + 1) * tiles_ + j - 1);
+      }
+      if (j + 1 == tiles_) {
+        ready((i + 1) * tiles_ + j);
+      }
+    }
+  }
 
   struct Scratch {
     std::vector<float> near1;  // the row one step back, columns k0 - 2 .. k1 + 2
@@ -175,7 +202,9 @@ class ChamferPass {
   std::size_t w_;
   std::size_t h_;
   bool forward_;
-  std::vector<std::atomic<std::size_t>> progress_;
+  std::size_t blocks_ = 0;
+  std::size_t tiles_ = 0;
+  std::vector<std::atomic<std::uint8_t>> pending_;
 };
 
 raster::Result<Field> chamfer_values(Field values, std::size_t width, std::size_t height) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <random>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "base/parallel.hpp"
@@ -116,6 +118,43 @@ TEST(Tent, ThreadCountDoesNotChangeTheResult) {
   ASSERT_TRUE(blur::blur(m, 13.3f));
   ASSERT_TRUE(ostrel::base::with_max_threads(1, [&] { return blur::blur(one, 13.3f); }));
   EXPECT_EQ(m.values, one.values);
+}
+
+TEST(Tent, PlaneEqualsEveryRowThenEveryColumnThroughTheLineFilter) {
+  // The plane is filtered several lines side by side and in place; each line must come out bit
+  // for bit as the one-line filter gives it. Sizes that are not multiples of the line groups, a
+  // plane large enough to run in parallel, and sparse values (the running sum resets).
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (auto [w, h, size] : {std::tuple<std::size_t, std::size_t, float>{37, 21, 2.5f},
+                            {300, 250, 13.3f},
+                            {9, 40, 250.0f}}) {
+    Map m = *Map::try_new(w, h);
+    for (float& v : m.values) {
+      float r = u(rng);
+      v = r < 0.8f ? 0.0f : (r < 0.9f ? 1.0f : u(rng));
+    }
+    std::vector<float> want = m.values;
+    std::vector<float> line;
+    for (std::size_t y = 0; y < h; ++y) {
+      std::span<float> row(want.data() + y * w, w);
+      line.assign(row.begin(), row.end());
+      tent_line(line, row, size);
+    }
+    std::vector<float> column(h);
+    for (std::size_t x = 0; x < w; ++x) {
+      for (std::size_t y = 0; y < h; ++y) {
+        line.resize(h);
+        line[y] = want[y * w + x];
+      }
+      tent_line(line, column, size);
+      for (std::size_t y = 0; y < h; ++y) {
+        want[y * w + x] = column[y];
+      }
+    }
+    ASSERT_TRUE(blur::tent(m, size));
+    EXPECT_EQ(m.values, want) << w << " x " << h;
+  }
 }
 
 TEST(Dilate, GrowsCoverageByTheRadius) {

@@ -236,8 +236,8 @@ TEST(ChamferFields, SingleSeedGivesTheChamferMetric) {
 }
 
 TEST(ChamferFields, FieldsMatchTheReferencePropagation) {
-  // The field builders run the propagation row-wise, large maps in a pipeline of rows on several
-  // threads; both must give the values of the reference walk.
+  // The field builders run the propagation row-wise, large maps in a wavefront of tiles on
+  // several threads; both must give the values of the reference walk.
   for (auto [w, h] : {std::pair<std::size_t, std::size_t>{37, 23}, {300, 250}}) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
