@@ -10,6 +10,7 @@
 #include "compose/layer_blend.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/psblend.hpp"
+#include "compose/shape_split.hpp"
 #include "compose/spans.hpp"
 #include "compose/surface_rows.hpp"
 
@@ -107,6 +108,9 @@ void pass_through(const doc::Layer& l, Layers clipped, Buffer& buffer, const Ctx
         g = {0.0f, 0.0f, 0.0f, 0.0f};
       }
     }
+  }
+  if (auto stroke = shape_split::frame_stroke(l, ctx.canvas(), ctx.depth())) {
+    blend_into_g(buffer, surface_to_buffer(*stroke, r), BlendMode::Normal, alpha, 1.0f);
   }
   if (!visible_clipped) {
     return;
@@ -441,8 +445,19 @@ void composite_atop(const doc::Layer& l, Buffer& buffer, const Ctx& ctx) {
   }
 }
 
-std::optional<fx::SplitParts> split_parts(const doc::Layer&, const Rect&, const Ctx&) {
-  return std::nullopt;
+std::optional<fx::SplitParts> split_parts(const doc::Layer& layer, const Rect& rect,
+                                          const Ctx& ctx) {
+  const auto* shape = std::get_if<doc::vector::ShapeLayer>(&layer.content.value);
+  if (!shape || !shape->stroke) {
+    return std::nullopt;
+  }
+  std::optional<shape_split::Parts> parts = shape_split::split(*shape, ctx.canvas(), ctx.depth());
+  if (!parts) {
+    return std::nullopt;
+  }
+  return fx::SplitParts{surface_to_buffer(parts->fill, rect),
+                        surface_to_buffer(parts->stroke, rect),
+                        extents::mask_vals(layer, rect, ctx)};
 }
 
 }  // namespace ostrel::compose::composite

@@ -11,6 +11,8 @@
 #include "compose/fx_entry.hpp"
 #include "compose/fx_maps.hpp"
 #include "compose/layer_model.hpp"
+#include "compose/shape_split.hpp"
+#include "compose/spans.hpp"
 #include "compose/surface_rows.hpp"
 
 namespace ostrel::compose::content {
@@ -75,6 +77,11 @@ std::optional<Buffer> render_content(const doc::Layer& layer, const Rect& rect, 
   }
   if (auto values = extents::mask_vals(layer, rect, ctx)) {
     apply_mask_values(*out, *values);
+  }
+  // A frame's stroke lies over its content and is not masked by it.
+  if (auto stroke = shape_split::frame_stroke(layer, ctx.canvas(), ctx.depth())) {
+    composite::blend_into(*out, surface_to_buffer(*stroke, rect), composite::BlendMode::Normal,
+                          1.0f);
   }
   return out;
 }

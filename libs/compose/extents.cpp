@@ -2,6 +2,7 @@
 #include "compose/extents.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "compose/advanced.hpp"
 #include "compose/bounds.hpp"
@@ -10,6 +11,9 @@
 #include "compose/fx_entry.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/masks.hpp"
+#include "compose/shape_split.hpp"
+#include "vector/coverage.hpp"
+#include "vector/shape.hpp"
 
 namespace ostrel::compose::extents {
 
@@ -244,9 +248,37 @@ Rect effect_source_bounds(const doc::Layer& layer, const Rect& canvas) {
 
 Rect effects_frame(const doc::Layer& layer, const Rect& canvas) { return frame_of(layer, canvas); }
 
-std::optional<Rect> paint_bounds(const doc::Layer&) { return std::nullopt; }
+std::optional<Rect> paint_bounds(const doc::Layer& layer) {
+  const auto* shape = std::get_if<doc::vector::ShapeLayer>(&layer.content.value);
+  if (!shape) {
+    return std::nullopt;
+  }
+  const std::optional<doc::vector::Bounds> b = shape->path.control_bounds();
+  if (!b) {
+    return std::nullopt;
+  }
+  // Every edge rounded down, the right and bottom ones too.
+  auto down = [](double v) {
+    return std::isnan(v)
+               ? 0
+               : static_cast<std::int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
+  };
+  const Rect r{down((*b)[0]), down((*b)[1]), down((*b)[2]), down((*b)[3])};
+  if (r.is_empty()) {
+    return std::nullopt;
+  }
+  return r;
+}
 
-Rect frame_stroke_bounds(const doc::Layer&, const Rect&) { return {}; }
+Rect frame_stroke_bounds(const doc::Layer& layer, const Rect& canvas) {
+  const std::optional<doc::vector::ShapeLayer> shape = shape_split::frame_shape(layer);
+  if (!shape) {
+    return {};
+  }
+  const std::optional<Rect> b =
+      vector::CompiledShape(*shape, canvas, vector::FILL_TOLERANCE).bounds();
+  return b ? b->intersect(canvas) : Rect{};
+}
 
 std::optional<Rect> shapeless_stroke_bounds(const doc::Layer& layer) {
   const auto& a = layer.advanced;

@@ -5,9 +5,10 @@
 // A missing value is built in a one-time cell: the first thread asking for a key builds it, later
 // threads asking for the same key meanwhile wait for that cell, and different keys build in
 // parallel; a build never waits on work from outside itself. A value larger than the whole budget
-// is handed out but not kept, and evicts nothing: admitting one large value never empties the
-// cache. A purge empties the cache and raises its generation, so that builds in flight finish for
-// their waiters but are not stored.
+// is handed out but not kept; it evicts nothing, unless the cache was made to empty itself for such
+// a value (for callers whose results are only ever wanted once they no longer fit). A purge empties
+// the cache and raises its generation, so that builds in flight finish for their waiters but are
+// not stored.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ namespace ostrel::compose {
 template <class V>
 class LruCache {
  public:
-  LruCache(std::size_t max_entries, std::uint64_t budget)
-      : max_entries_(max_entries), budget_(budget) {}
+  LruCache(std::size_t max_entries, std::uint64_t budget, bool oversize_empties = false)
+      : max_entries_(max_entries), budget_(budget), oversize_empties_(oversize_empties) {}
 
   // The value under `key`, built with `build()` -> std::pair<V, std::uint64_t size> when missing.
   template <class Build>
@@ -100,7 +101,14 @@ class LruCache {
 
   // Under the mutex.
   void insert(std::uint64_t key, V value, std::uint64_t size, std::uint64_t generation) {
-    if (generation != generation_ || size > budget_) {
+    if (generation != generation_) {
+      return;
+    }
+    if (size > budget_) {
+      if (oversize_empties_) {
+        entries_.clear();
+        bytes_ = 0;
+      }
       return;
     }
     if (auto it = entries_.find(key); it != entries_.end()) {
@@ -127,6 +135,7 @@ class LruCache {
 
   std::size_t max_entries_;
   std::uint64_t budget_;
+  bool oversize_empties_ = false;
   mutable std::mutex mutex_;
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::unordered_map<std::uint64_t, std::weak_ptr<Cell>> pending_;
