@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "compose/advanced.hpp"
 #include "compose/bounds.hpp"
@@ -13,6 +14,7 @@
 #include "compose/masks.hpp"
 #include "compose/shape_split.hpp"
 #include "vector/coverage.hpp"
+#include "vector/feather.hpp"
 #include "vector/shape.hpp"
 
 namespace ostrel::compose::extents {
@@ -100,7 +102,20 @@ Rect layer_bounds(const doc::Layer& layer, const Rect& canvas) {
       return canvas;
     default: {
       const raster::Surface* s = layer.surface();
-      return s ? bounds::content_bounds(*s) : Rect{};
+      Rect r = s ? bounds::content_bounds(*s) : Rect{};
+      const auto* shape = std::get_if<doc::vector::ShapeLayer>(&layer.content.value);
+      if (!shape) {
+        return r;
+      }
+      if (auto b = shape_bounds(*shape)) {
+        r = r.union_with(b->intersect(canvas));
+      }
+      if (effect_outline(layer) && fx::has_effects(layer)) {
+        if (auto p = paint_bounds(layer)) {
+          r = r.union_with(*p);
+        }
+      }
+      return r;
     }
   }
 }
@@ -270,6 +285,126 @@ std::optional<Rect> paint_bounds(const doc::Layer& layer) {
   return r;
 }
 
+const doc::vector::ShapeLayer* effect_outline(const doc::Layer& layer) {
+  const auto* shape = std::get_if<doc::vector::ShapeLayer>(&layer.content.value);
+  if (!shape || !shape->fill) {
+    return nullptr;
+  }
+  const auto& stroke = shape->stroke;
+  if (stroke && !(stroke->width <= 0.0f) && stroke->align != doc::vector::StrokeAlign::Inside) {
+    return nullptr;
+  }
+  if (shape->path.is_empty() || shape->path.inverted || shape->has_soft_mask()) {
+    return nullptr;
+  }
+  return shape;
+}
+
+std::optional<Rect> hard_shape_bounds(const doc::vector::ShapeLayer& shape) {
+  const auto& stroke = shape.stroke;
+  const bool stroked = stroke && !(stroke->opacity <= 0.0f);
+  if (!shape.fill && !(stroked && !(stroke->width <= 0.0f))) {
+    return std::nullopt;
+  }
+  const std::optional<doc::vector::Bounds> b = shape.path.control_bounds();
+  if (!b) {
+    return std::nullopt;
+  }
+  auto to_int = [](double v) {
+    return std::isnan(v) ? 0
+                         : static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  };
+  Rect r{to_int(std::floor((*b)[0])), to_int(std::floor((*b)[1])), to_int(std::ceil((*b)[2])),
+         to_int(std::ceil((*b)[3]))};
+  // The alignment does not change the growth. A stroke of no width paints nothing and never
+  // shrinks the box of the fill.
+  if (stroked && stroke->width > 0.0f) {
+    r = r.inflate(to_int(std::ceil(static_cast<double>(stroke->width))));
+  }
+  if (r.is_empty()) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<Rect> shape_bounds(const doc::vector::ShapeLayer& shape) {
+  std::optional<Rect> hard = hard_shape_bounds(shape);
+  if (!hard || !shape.fill || !shape.has_soft_mask()) {
+    return hard;
+  }
+  // Below full density the fill shows everywhere at 1 - density.
+  if (std::isfinite(shape.density) && shape.density < 1.0f) {
+    return UNBOUNDED;
+  }
+  return hard->union_with(
+      vector::feather::path_area(shape.path, vector::feather::feather_sigma(shape.feather)));
+}
+
+std::optional<Rect> soft_shape_frame(const doc::vector::ShapeLayer& shape,
+                                     const color::PixelFormat& format, const Rect& canvas) {
+  doc::vector::ShapeLayer hard;
+  hard.path = shape.path;
+  hard.path.inverted = false;
+  hard.fill = shape.fill;
+  hard.stroke = shape.stroke;
+  const vector::CompiledShape compiled(hard, canvas, vector::FILL_TOLERANCE);
+  const std::optional<Rect> b = compiled.bounds();
+  if (!b) {
+    return std::nullopt;
+  }
+  return trim_to_painted(b->intersect(canvas),
+                         [&](const Rect& strip) { return compiled.render(format, strip); });
+}
+
+std::optional<Rect> trim_to_painted(Rect r,
+                                    const std::function<raster::Surface(const Rect&)>& render) {
+  // One side: strips of doubling depth until one holds a painted pixel; `cut` gives the strip of
+  // a depth, `keep` moves the side to the painted pixels found, `skip` past the empty strip.
+  auto side = [&](auto cut, auto keep, auto skip) {
+    std::int64_t step = 1;
+    while (!r.is_empty()) {
+      const Rect strip = cut(static_cast<std::int32_t>(step));
+      const Rect c = render(strip).content_bounds().intersect(strip);
+      if (!c.is_empty()) {
+        keep(c);
+        return;
+      }
+      skip(strip);
+      step = std::min<std::int64_t>(step * 2, std::numeric_limits<std::int32_t>::max());
+    }
+  };
+  auto near = [](std::int32_t from, std::int32_t step, std::int32_t limit) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{from} + step, limit));
+  };
+  auto far = [](std::int32_t from, std::int32_t step, std::int32_t limit) {
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{from} - step, limit));
+  };
+  side(
+      [&](std::int32_t k) {
+        return Rect{r.x0, r.y0, r.x1, near(r.y0, k, r.y1)};
+      },
+      [&](const Rect& c) { r.y0 = c.y0; }, [&](const Rect& s) { r.y0 = s.y1; });
+  side(
+      [&](std::int32_t k) {
+        return Rect{r.x0, far(r.y1, k, r.y0), r.x1, r.y1};
+      },
+      [&](const Rect& c) { r.y1 = c.y1; }, [&](const Rect& s) { r.y1 = s.y0; });
+  side(
+      [&](std::int32_t k) {
+        return Rect{r.x0, r.y0, near(r.x0, k, r.x1), r.y1};
+      },
+      [&](const Rect& c) { r.x0 = c.x0; }, [&](const Rect& s) { r.x0 = s.x1; });
+  side(
+      [&](std::int32_t k) {
+        return Rect{far(r.x1, k, r.x0), r.y0, r.x1, r.y1};
+      },
+      [&](const Rect& c) { r.x1 = c.x1; }, [&](const Rect& s) { r.x1 = s.x0; });
+  if (r.is_empty()) {
+    return std::nullopt;
+  }
+  return r;
+}
+
 Rect frame_stroke_bounds(const doc::Layer& layer, const Rect& canvas) {
   const std::optional<doc::vector::ShapeLayer> shape = shape_split::frame_shape(layer);
   if (!shape) {
@@ -312,7 +447,7 @@ std::optional<Rect> shapeless_stroke_bounds(const doc::Layer& layer) {
     case ContentKind::SmartObject: {
       const raster::Surface* s = layer.surface();
       Rect r = s ? bounds::content_bounds(*s) : Rect{};
-      if (auto p = paint_bounds(layer)) {
+      if (auto p = paint_bounds(layer); p && effect_outline(layer)) {
         r = r.union_with(*p);
       }
       return r;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -52,6 +53,24 @@ Rect effect_source_bounds(const doc::Layer& layer, const Rect& canvas);
 Rect effects_frame(const doc::Layer& layer, const Rect& canvas);
 // The path box of a shape layer; none for other layers.
 std::optional<Rect> paint_bounds(const doc::Layer& layer);
+// The layer's shape when its visible area is exactly its filled path (a fill; no stroke, an empty
+// one or one inside the path; a path neither empty nor inverted; no soft mask), so that effects may
+// be computed from the vector outline; null otherwise.
+const doc::vector::ShapeLayer* effect_outline(const doc::Layer& layer);
+// The pixels a shape's fill and stroke can paint: the path's control box rounded outwards, grown by
+// the stroke width rounded up; none when nothing is painted or the path has no points.
+std::optional<Rect> hard_shape_bounds(const doc::vector::ShapeLayer& shape);
+// As `hard_shape_bounds`, with a filled shape's soft mask: unbounded below full density, else the
+// feathered path's reach included.
+std::optional<Rect> shape_bounds(const doc::vector::ShapeLayer& shape);
+// The tight box of the pixels a shape's fill and stroke really paint in `format` (its path not
+// inverted, no soft mask), within the canvas; none when it paints nothing there.
+std::optional<Rect> soft_shape_frame(const doc::vector::ShapeLayer& shape,
+                                     const color::PixelFormat& format, const Rect& canvas);
+// `r` shrunk side by side (top, bottom, left, right) to the pixels `render` paints, probing strips
+// whose depth doubles on every empty probe; none when nothing is painted.
+std::optional<Rect> trim_to_painted(Rect r,
+                                    const std::function<raster::Surface(const Rect&)>& render);
 // The pixels a frame's stroke covers; empty for a layer that is not a frame.
 Rect frame_stroke_bounds(const doc::Layer& layer, const Rect& canvas);
 // Bounds of a shapeless layer whose only effects are strokes.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "compose/extents.hpp"
@@ -126,6 +127,88 @@ TEST(ShapeRender, Extents) {
   std::get<doc::Group>(empty_frame.content.value).children.clear();
   EXPECT_EQ(extents::layer_bounds(empty_frame, d.bounds()),
             extents::frame_stroke_bounds(empty_frame, d.bounds()));
+}
+
+TEST(ShapeRender, ShapeExtents) {
+  using doc::vector::StrokeAlign;
+  doc::vector::ShapeLayer filled;
+  filled.path = square(10.5, 10.5, 20.5, 20.5);
+  filled.fill = doc::Fill{color::Color::rgb(1, 0, 0)};
+  auto with_stroke = [&](bool fill, float width, float opacity, StrokeAlign align) {
+    doc::vector::ShapeLayer s = filled;
+    if (!fill) {
+      s.fill.reset();
+    }
+    s.stroke = stroke(color::Color::rgb(0, 0, 1), width);
+    s.stroke->opacity = opacity;
+    s.stroke->align = align;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    doc::vector::ShapeLayer shape;
+    std::optional<Rect> hard;
+    bool outline;
+  };
+  const Rect box{10, 10, 21, 21};
+  const std::vector<Case> cases{
+      {"fill", filled, box, true},
+      {"centre stroke", with_stroke(true, 2.5f, 1, StrokeAlign::Center), Rect{7, 7, 24, 24}, false},
+      {"outside stroke", with_stroke(true, 3, 1, StrokeAlign::Outside), Rect{7, 7, 24, 24}, false},
+      {"inside stroke", with_stroke(true, 3, 1, StrokeAlign::Inside), Rect{7, 7, 24, 24}, true},
+      {"invisible stroke", with_stroke(true, 3, 0, StrokeAlign::Center), box, false},
+      {"negative width", with_stroke(true, -2, 1, StrokeAlign::Center), box, true},
+      {"stroke only", with_stroke(false, 1, 1, StrokeAlign::Center), Rect{9, 9, 22, 22}, false},
+      {"nothing painted", with_stroke(false, 0, 1, StrokeAlign::Center), std::nullopt, false},
+      {"no points", doc::vector::ShapeLayer{}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extents::hard_shape_bounds(c.shape), c.hard) << c.name;
+    EXPECT_EQ(extents::shape_bounds(c.shape), c.hard) << c.name;
+    const doc::Layer layer("shape", doc::LayerContent{c.shape});
+    EXPECT_EQ(extents::effect_outline(layer) != nullptr, c.outline) << c.name;
+    // Without a raster the layer covers what its vectors can paint.
+    EXPECT_EQ(extents::layer_bounds(layer, Rect{0, 0, 16, 16}),
+              c.hard ? c.hard->intersect(Rect{0, 0, 16, 16}) : Rect{})
+        << c.name;
+  }
+  // Soft masks: an inverted path or a feather has no usable outline; below full density a filled
+  // shape reaches everywhere; a feather of 2 reaches ceil(3 x 2) + 2 pixels beyond the path's
+  // box grown by 2.
+  doc::vector::ShapeLayer soft = filled;
+  soft.density = 0.5f;
+  EXPECT_EQ(extents::shape_bounds(soft), extents::UNBOUNDED);
+  EXPECT_FALSE(extents::effect_outline(doc::Layer("soft", doc::LayerContent{soft})));
+  soft.density = 1;
+  soft.feather = 2;
+  EXPECT_EQ(extents::shape_bounds(soft), (Rect{0, 0, 31, 31}));
+  doc::vector::ShapeLayer inverted = filled;
+  inverted.path.inverted = true;
+  EXPECT_FALSE(extents::effect_outline(doc::Layer("inverted", doc::LayerContent{inverted})));
+}
+
+TEST(ShapeRender, SoftShapeFrameTrimsToPaintedPixels) {
+  const color::PixelFormat u8{ColorMode::Rgb, SampleType::U8, true};
+  doc::vector::ShapeLayer shape;
+  shape.path = square(10.5, 10.5, 20.5, 20.5);
+  shape.fill = doc::Fill{color::Color::rgb(1, 0, 0)};
+  // The compiled bounds reach 22; the pixels painted end at 21.
+  EXPECT_EQ(extents::soft_shape_frame(shape, u8, Rect{0, 0, 64, 64}), (Rect{10, 10, 21, 21}));
+  // Inversion, density and feather are left out; the canvas cuts the frame.
+  shape.path.inverted = true;
+  shape.density = 0.25f;
+  shape.feather = 3;
+  EXPECT_EQ(extents::soft_shape_frame(shape, u8, Rect{0, 0, 15, 64}), (Rect{10, 10, 15, 21}));
+  EXPECT_FALSE(extents::soft_shape_frame(shape, u8, Rect{30, 30, 64, 64}));
+  // Probing an empty rectangle renders strips of 1, 2, 4, ... rows only.
+  std::vector<Rect> probes;
+  auto nothing = [&](const Rect& strip) {
+    probes.push_back(strip);
+    return raster::Surface(u8);
+  };
+  EXPECT_FALSE(extents::trim_to_painted(Rect{0, 0, 8, 100}, nothing));
+  EXPECT_EQ(probes.size(), 7u);  // 1 + 2 + 4 + 8 + 16 + 32 + 37 rows
+  EXPECT_EQ(probes.back(), (Rect{0, 63, 8, 100}));
 }
 
 }  // namespace
