@@ -67,21 +67,26 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
       [] { return distance::NoScratch{}; },
       [&](distance::NoScratch&, std::size_t row, std::span<float> hl_row, std::span<float> sh_row) {
         auto y = static_cast<std::int64_t>(row);
-        for (std::size_t i = 0; i < hl_row.size(); ++i) {
-          auto x = static_cast<std::int64_t>(i);
+        auto w64 = static_cast<std::int64_t>(shape.width);
+        bool inner_row = y > 0 && y + 1 < static_cast<std::int64_t>(shape.height);
+        const float* s_row = shape.values.data() + static_cast<std::size_t>(y) * shape.width;
+        const float* h_row = h.values.data() + static_cast<std::size_t>(y) * shape.width;
+        // One pixel with the samples of shape `s` and heights `hv` at offsets from it; away from
+        // the map's border they are plain reads, at the border `Map::get` (0 outside).
+        auto pixel = [&](std::size_t i, auto s, auto hv) {
           float m = 0;
           if (!outer) {
-            m = shape.get(x, y);
-          } else if (shape.get(x, y) >= SOLID) {
+            m = s();
+          } else if (s() >= SOLID) {
             m = 0;
-          } else if (h.get(x, y) > FLAT) {
+          } else if (hv(0, 0) > FLAT) {
             m = 1;
-          } else if (spread && (h.get(x + 1, y) > FLAT || h.get(x - 1, y) > FLAT ||
-                                h.get(x, y + 1) > FLAT || h.get(x, y - 1) > FLAT)) {
+          } else if (spread &&
+                     (hv(1, 0) > FLAT || hv(-1, 0) > FLAT || hv(0, 1) > FLAT || hv(0, -1) > FLAT)) {
             m = 1;
           }
-          float dx = (h.get(x + 1, y) - h.get(x - 1, y)) * 0.5f;
-          float dy = (h.get(x, y + 1) - h.get(x, y - 1)) * 0.5f;
+          float dx = (hv(1, 0) - hv(-1, 0)) * 0.5f;
+          float dy = (hv(0, 1) - hv(0, -1)) * 0.5f;
           float nx = -relief * dx;
           float ny = -relief * dy;
           float c = (nx * light.x + ny * light.y + light.z) / std::sqrt(nx * nx + ny * ny + 1.0f);
@@ -90,6 +95,18 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
             hl_row[i] = std::min(d / up, 1.0f) * m;
           } else {
             sh_row[i] = std::min(std::max(-d / down, 0.0f), 1.0f) * m;
+          }
+        };
+        for (std::size_t i = 0; i < hl_row.size(); ++i) {
+          auto x = static_cast<std::int64_t>(i);
+          if (inner_row && x > 0 && x + 1 < w64) {
+            pixel(
+                i, [&] { return s_row[i]; },
+                [&](std::int64_t ox, std::int64_t oy) { return h_row[oy * w64 + x + ox]; });
+          } else {
+            pixel(
+                i, [&] { return shape.get(x, y); },
+                [&](std::int64_t ox, std::int64_t oy) { return h.get(x + ox, y + oy); });
           }
         }
       });

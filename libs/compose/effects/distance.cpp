@@ -378,32 +378,51 @@ raster::Result<Map> local_coverage(const Map& map) {
   auto w = static_cast<std::int64_t>(map.width);
   auto h = static_cast<std::int64_t>(map.height);
   const float* v = map.values.data();
-  auto values = par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
-    float c = v[i];
-    if (!(c > EMPTY_COVERAGE)) {
-      return c;
-    }
-    auto x = static_cast<std::int64_t>(i % map.width);
-    auto y = static_cast<std::int64_t>(i / map.width);
-    float m = c;
-    for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      std::int64_t ny = y + dy;
-      if (ny < 0 || ny >= h) {
-        continue;
-      }
-      for (std::int64_t dx = -1; dx <= 1; ++dx) {
-        std::int64_t nx = x + dx;
-        if (nx < 0 || nx >= w) {
-          continue;
-        }
-        m = std::fmax(m, v[ny * w + nx]);
-      }
-    }
-    return std::min(c / m, 1.0f);
-  });
+  auto values = try_vector<float>(map.values.size(), 0.0f);
   if (!values) {
     return std::unexpected(values.error());
   }
+  // Row by row: the neighbours are read in the same order at the border and inside, only the
+  // inside skips the tests for the map's edges.
+  par_units(
+      values->size(), std::span<float>(*values), map.width, std::span<float>(), 0,
+      [] { return NoScratch{}; },
+      [&](NoScratch&, std::size_t unit, std::span<float> out, std::span<float>) {
+        auto y = static_cast<std::int64_t>(unit);
+        const float* row = v + y * w;
+        bool inner_row = y > 0 && y + 1 < h;
+        for (std::int64_t x = 0; x < w; ++x) {
+          float c = row[x];
+          if (!(c > EMPTY_COVERAGE)) {
+            out[static_cast<std::size_t>(x)] = c;
+            continue;
+          }
+          float m = c;
+          if (inner_row && x > 0 && x + 1 < w) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+              const float* r = row + dy * w + x;
+              m = std::fmax(m, r[-1]);
+              m = std::fmax(m, r[0]);
+              m = std::fmax(m, r[1]);
+            }
+          } else {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+              std::int64_t ny = y + dy;
+              if (ny < 0 || ny >= h) {
+                continue;
+              }
+              for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                std::int64_t nx = x + dx;
+                if (nx < 0 || nx >= w) {
+                  continue;
+                }
+                m = std::fmax(m, v[ny * w + nx]);
+              }
+            }
+          }
+          out[static_cast<std::size_t>(x)] = std::min(c / m, 1.0f);
+        }
+      });
   return Map{std::move(*values), map.width, map.height};
 }
 

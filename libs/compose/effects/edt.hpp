@@ -112,8 +112,21 @@ void envelope(RowScratch<Wide>& e, std::size_t count, std::size_t width) {
   }
 }
 
+// The nearest seeds of one row: `nearest(x)` is the pixel index of column x's nearest seed,
+// `column(x)` and `row(x)` its position.
+template <class Row>
+struct NearestSeeds {
+  const std::uint32_t* arg;  // the nearest seed's column, per column
+  const Row* rows;           // the nearest seed row within each column
+  std::uint32_t width;
+
+  std::uint32_t column(std::size_t x) const { return arg[x]; }
+  std::uint32_t row(std::size_t x) const { return static_cast<std::uint32_t>(rows[arg[x]]); }
+  std::uint32_t operator()(std::size_t x) const { return row(x) * width + column(x); }
+};
+
 // Runs both passes. emit(r, d, nearest) is called once per row r with the squared distances of
-// its pixels (d[x]) and a function giving the nearest seed's pixel index of column x. Returns
+// its pixels (d[x]) and the row's `NearestSeeds`. Returns
 // false, running no pass 2, when the map has no seed.
 template <class Row, class Wide, class IsSeed, class Emit>
 raster::Result<bool> run(std::size_t width, std::size_t height, IsSeed is_seed, Emit emit) {
@@ -158,11 +171,7 @@ raster::Result<bool> run(std::size_t width, std::size_t height, IsSeed is_seed, 
           }
         }
         envelope(e, count, width);
-        const std::uint32_t* arg = e.arg.data();
-        emit(r, e.d.data(), [&](std::size_t x) {
-          std::uint32_t a = arg[x];
-          return static_cast<std::uint32_t>(src[a]) * w32 + a;
-        });
+        emit(r, e.d.data(), NearestSeeds<Row>{e.arg.data(), src, w32});
       });
   return true;
 }

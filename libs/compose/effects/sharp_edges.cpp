@@ -349,9 +349,21 @@ std::optional<float> edge_distance(const SharpEdges& sharp, std::array<std::int6
 
 namespace {
 
-// A bevel field: the value of every pixel from its own index, whether it is a seed, its distance
-// to the nearest seed and that seed's index. The transform's second pass hands these over row by
-// row; a map without seeds goes through the full lists of the transform instead.
+// A bevel field: the value of every pixel from its own index and position, whether it is a seed,
+// its distance to the nearest seed and that seed's index and position. The transform's second
+// pass hands these over row by row; a map without seeds goes through the full lists of the
+// transform instead.
+struct FieldPixel {
+  std::size_t index;
+  std::int64_t x;
+  std::int64_t y;
+  bool seed;
+  float distance;
+  std::uint32_t near;  // the nearest seed's index
+  std::int64_t near_x;
+  std::int64_t near_y;
+};
+
 template <class IsSeed, class Value>
 raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value value) {
   std::size_t n = map.values.size();
@@ -364,10 +376,13 @@ raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value va
   float* o = out->data();
   auto done = detail::exact(
       map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
-      [&](std::size_t r, const std::int64_t* d, auto nearest_of) {
+      [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
         for (std::size_t x = 0; x < w; ++x) {
           std::size_t i = r * w + x;
-          o[i] = value(i, d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest_of(x));
+          o[i] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                  d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                  static_cast<std::int64_t>(nearest.column(x)),
+                                  static_cast<std::int64_t>(nearest.row(x))});
         }
       });
   if (!done) {
@@ -383,7 +398,11 @@ raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value va
       return std::unexpected(edt.error());
     }
     for (std::size_t i = 0; i < n; ++i) {
-      o[i] = value(i, (*seeds)[i] != 0, edt->distances[i], edt->nearest[i]);
+      std::uint32_t near = edt->nearest[i];
+      o[i] = value(FieldPixel{i, static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
+                              (*seeds)[i] != 0, edt->distances[i], near,
+                              static_cast<std::int64_t>(near % w),
+                              static_cast<std::int64_t>(near / w)});
     }
   }
   return out;
@@ -392,56 +411,56 @@ raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value va
 }  // namespace
 
 raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
-  std::size_t w = std::max<std::size_t>(map.width, 1);
   return bevel_field(
       map, [](float c) { return c <= EMPTY_COVERAGE; },
-      [&](std::size_t i, bool seed, float d, std::uint32_t near) {
-        if (seed) {
+      [&](const FieldPixel& p) {
+        if (p.seed) {
           return -0.5f;
         }
-        if (auto edge = sharp.get(i)) {
-          return edge->offset;
+        // An edge pixel has an empty neighbour, so its nearest seed is at most a diagonal away.
+        if (p.distance <= 1.5f) {
+          if (auto edge = sharp.get(p.index)) {
+            return edge->offset;
+          }
         }
-        float v = d - 0.5f;
-        if (d > size + 2.0f || sharp.is_empty()) {
+        float v = p.distance - 0.5f;
+        if (p.distance > size + 2.0f || sharp.is_empty()) {
           return v;
         }
-        auto x = static_cast<std::int64_t>(i % w);
-        auto y = static_cast<std::int64_t>(i / w);
-        auto e = nearest_edge_around(sharp, near, x, y);
+        auto e = nearest_edge_around(sharp, p.near, p.x, p.y);
         if (!e) {
           return v;
         }
-        auto r = edge_distance(sharp, {x, y}, *e, true);
+        auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
         return r ? std::min(v, *r) : v;
       });
 }
 
 raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
   const float* v = map.values.data();
-  std::size_t w = std::max<std::size_t>(map.width, 1);
   return bevel_field(
       map, [](float c) { return c > EMPTY_COVERAGE; },
-      [&](std::size_t i, bool seed, float d, std::uint32_t seed_index) {
-        if (auto edge = sharp.get(i)) {
-          return -edge->offset;
+      [&](const FieldPixel& p) {
+        // Only covered pixels can be edge pixels.
+        if (v[p.index] > EMPTY_COVERAGE) {
+          if (auto edge = sharp.get(p.index)) {
+            return -edge->offset;
+          }
         }
-        if (seed) {
+        if (p.seed) {
           return -0.5f;
         }
-        auto edge = sharp.get(seed_index);
+        float d = p.distance;
+        auto edge = sharp.get(p.near);
         if (!edge) {
-          return (d - 0.5f) + (1.0f - std::min(v[seed_index], 1.0f));
+          return (d - 0.5f) + (1.0f - std::min(v[p.near], 1.0f));
         }
-        auto x = static_cast<std::int64_t>(i % w);
-        auto y = static_cast<std::int64_t>(i / w);
-        auto sx = static_cast<std::int64_t>(seed_index % w);
-        auto sy = static_cast<std::int64_t>(seed_index / w);
         std::optional<float> r;
         if (d > size + 2.0f) {
-          r = edge->distance(false, static_cast<float>(x - sx), static_cast<float>(y - sy));
+          r = edge->distance(false, static_cast<float>(p.x - p.near_x),
+                             static_cast<float>(p.y - p.near_y));
         } else {
-          r = edge_distance(sharp, {x, y}, {sx, sy}, false);
+          r = edge_distance(sharp, {p.x, p.y}, {p.near_x, p.near_y}, false);
         }
         return r ? *r : d - edge->offset;
       });
