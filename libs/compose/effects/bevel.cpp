@@ -131,17 +131,21 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
     return std::unexpected(fields.error());
   }
   bool soft = g.soft_radius > 0.0f;
-  const float* din = fields->first.data();
+  // The heights replace the inside distances in their own plane.
+  std::vector<float> values = std::move(fields->first);
   const float* dout = fields->second.data();
-  auto values = distance::par_fill<float>(shape.width, shape.height, 0.0f, [&](std::size_t i) {
-    return bevel_chisel_h(g.paint, soft, s, din[i], dout[i]);
-  });
-  if (!values) {
-    return std::unexpected(values.error());
-  }
-  fields->first = {};
+  std::size_t row = std::max<std::size_t>(shape.width, 1);
+  distance::par_units(
+      values.size(), std::span<float>(values), row, std::span<float>(), 0,
+      [] { return distance::NoScratch{}; },
+      [&](distance::NoScratch&, std::size_t unit, std::span<float> out, std::span<float>) {
+        std::size_t base = unit * row;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+          out[k] = bevel_chisel_h(g.paint, soft, s, out[k], dout[base + k]);
+        }
+      });
   fields->second = {};
-  Map h{std::move(*values), shape.width, shape.height};
+  Map h{std::move(values), shape.width, shape.height};
   if (bevel.technique == de::BevelTechnique::ChiselSoft && g.paint == BevelPaint::Both) {
     if (auto blurred = blur::tent(h, g.soft_radius); !blurred) {
       return std::unexpected(blurred.error());

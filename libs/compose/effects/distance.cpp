@@ -486,22 +486,23 @@ raster::Result<Field> dist_inside_by(const Map& map, bool chamfer) {
     if (!lc) {
       return std::unexpected(lc.error());
     }
-    const float* r = lc->values.data();
-    auto start = par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
-      if (v[i] <= EMPTY_COVERAGE) {
-        return 0.0f;
-      }
-      return r[i] < FULL_COVERAGE ? r[i] : FAR_DISTANCE;
-    });
-    if (!start) {
-      return start;
-    }
-    lc->values = {};
-    auto dist = chamfer_values(std::move(*start), map.width, map.height);
+    // The start values replace the relative coverage in its own plane.
+    Field start = std::move(lc->values);
+    std::size_t row = std::max<std::size_t>(map.width, 1);
+    par_units(
+        start.size(), std::span<float>(start), row, std::span<float>(), 0,
+        [] { return NoScratch{}; },
+        [&](NoScratch&, std::size_t unit, std::span<float> values, std::span<float>) {
+          std::size_t base = unit * row;
+          for (std::size_t k = 0; k < values.size(); ++k) {
+            float r = values[k];
+            values[k] = v[base + k] <= EMPTY_COVERAGE ? 0.0f : r < FULL_COVERAGE ? r : FAR_DISTANCE;
+          }
+        });
+    auto dist = chamfer_values(std::move(start), map.width, map.height);
     if (!dist) {
       return dist;
     }
-    std::size_t row = std::max<std::size_t>(map.width, 1);
     par_units(
         dist->size(), std::span<float>(*dist), row, std::span<float>(), 0,
         [] { return NoScratch{}; },

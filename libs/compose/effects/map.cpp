@@ -105,10 +105,14 @@ raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& pl
 
 void FxMaps::crop_into(const std::vector<float>& plane, const geom::Rect& rect,
                        std::span<float> out) const {
-  std::fill(out.begin(), out.end(), 0.0f);
   geom::Rect common = frame.intersect(rect);
   if (common.is_empty() || plane.size() < width * height) {
+    std::fill(out.begin(), out.end(), 0.0f);
     return;
+  }
+  // Zeros only where the maps do not reach; the rest is copied over.
+  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
+    std::fill(out.begin(), out.end(), 0.0f);
   }
   std::size_t rw = rect.width();
   std::size_t cw = common.width();

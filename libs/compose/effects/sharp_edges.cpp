@@ -222,7 +222,9 @@ std::optional<float> SharpEdge::distance(bool inside, float dx, float dy) const 
     return std::nullopt;
   }
   float along = std::fabs(dy * normal[0] - dx * normal[1]);
-  return std::hypot(s, std::max(along - 0.75f, 0.0f));
+  float beyond = std::max(along - 0.75f, 0.0f);
+  // Within the segment's reach the distance is s itself, as hypot(s, 0) is exactly |s|.
+  return beyond == 0.0f ? s : std::hypot(s, beyond);
 }
 
 std::optional<SharpEdge> SharpEdges::get(std::size_t pixel) const {
