@@ -222,20 +222,21 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
   if (auto f = fit(sc.sum, n); !f) {
     return f;
   }
-  std::fill(sc.sum.begin(), sc.sum.end(), Rgba{0, 0, 0, 0});
   for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover}) {
     if (auto f = fit(*pl, n); !f) {
       return f;
     }
-    std::fill(pl->begin(), pl->end(), 0.0f);
   }
+  std::fill(sc.acc.begin(), sc.acc.end(), 0.0f);
   Pixels* base = &sc.base;
   Pixels* painted = &sc.painted;
   Pixels* sum = &sc.sum;
   Plane* acc = &sc.acc;
   Plane* mask = &sc.mask;
   Plane* c = &sc.cover;
-  std::copy(outer.begin(), outer.end(), base->begin());
+  // The copy of the outer buffer and the sums are made once some stroke covers a pixel of the
+  // strip; until then nothing would read them.
+  bool started = false;
   std::size_t w = pass.rect.width();
   for (const de::StrokeFx* s : strokes) {
     float wo = stroke_outer(*s);
@@ -253,6 +254,7 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     }
     pass.maps.crop_into(*d, pass.rect, sc.map);
     bool dissolve = s->common.blend == BlendMode::Dissolve;
+    bool covers = false;
     for (std::size_t i = 0; i < n; ++i) {
       float v = std::clamp(wo + 0.5f - (*dcrop)[i], 0.0f, 1.0f);
       if (inside(shape[i])) {
@@ -278,6 +280,16 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
       (*acc)[i] += m;
       (*c)[i] = m;
       (*mask)[i] = m > 0.0f ? 1.0f : 0.0f;
+      covers = covers || m > 0.0f;
+    }
+    // Without a covered pixel the stroke paints nothing and adds nothing.
+    if (!covers) {
+      continue;
+    }
+    if (!started) {
+      std::copy(outer.begin(), outer.end(), base->begin());
+      std::fill(sum->begin(), sum->end(), Rgba{0, 0, 0, 0});
+      started = true;
     }
     std::copy(base->begin(), base->end(), painted->begin());
     geom::Rect placed = pass.maps.stroke_frame(*s).value_or(pass.frame);
@@ -294,6 +306,10 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
         (*sum)[i][3] += m * p[3];
       }
     }
+  }
+  // Coverage above 0 needs a pixel some stroke covered.
+  if (!started) {
+    return {};
   }
   for (std::size_t i = 0; i < n; ++i) {
     float a = (*acc)[i];
@@ -415,6 +431,11 @@ struct Plan {
   std::vector<const de::StrokeFx*> strokes;
   bool outside_strokes = false;
   float gamma = 1;
+  // Some overlay or inside stroke reads the interior mask.
+  bool interior = true;
+  // Nothing is painted on the body between its making and its clipping to the shape, so the two
+  // run as one sweep.
+  bool plain_body = false;
 };
 
 // Sizes every plane a strip of n pixels may use, so that no strip can fail once the first pixel
@@ -450,20 +471,36 @@ raster::Result<> reserve(Scratch& sc, std::size_t n, const Plan& plan, bool part
   return {};
 }
 
+// Four floats as one value of the compiler's vector extension: the three colour channels of a
+// pixel go through their (identical) arithmetic side by side.
+typedef float Quad __attribute__((vector_size(16)));
+
+// The write-back of one backdrop pixel at layer opacity o; transparent black where the mixed
+// alpha is not above 0. Each colour channel is (old x old alpha + o (new x new alpha - old x old
+// alpha)) / alpha, exactly as one channel at a time would compute it.
+inline Rgba mixed(const Rgba& was, const Rgba& fresh, float o) {
+  float a = was[3] + o * (fresh[3] - was[3]);
+  if (!(a > 0.0f)) {
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  Quad w{was[0], was[1], was[2], was[3]};
+  Quad f{fresh[0], fresh[1], fresh[2], fresh[3]};
+  Quad ow = w * was[3];
+  Quad q = (ow + o * (f * fresh[3] - ow)) / a;
+  return {q[0], q[1], q[2], a};
+}
+
 // The write-back of one backdrop row segment at layer opacity o: `now` holds the new pixels, or
 // is null where the segment lies outside the content (new and old are then the same pixel).
 void write_back(Rgba* out, const Rgba* now, std::size_t count, float o) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Rgba was = out[i];
-    const Rgba& fresh = now != nullptr ? now[i] : was;
-    float a = was[3] + o * (fresh[3] - was[3]);
-    if (!(a > 0.0f)) {
-      out[i] = {0, 0, 0, 0};
-      continue;
+  if (now == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = mixed(out[i], out[i], o);
     }
-    out[i] = {(was[0] * was[3] + o * (fresh[0] * fresh[3] - was[0] * was[3])) / a,
-              (was[1] * was[3] + o * (fresh[1] * fresh[3] - was[1] * was[3])) / a,
-              (was[2] * was[3] + o * (fresh[2] * fresh[3] - was[2] * was[3])) / a, a};
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = mixed(out[i], now[i], o);
   }
 }
 
@@ -625,16 +662,29 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
     return r;
   }
 
-  // 5. The body, its alpha relative to the shape.
+  // 5. The body, its alpha relative to the shape (and, when nothing is painted on it, already
+  // clipped to the shape as step 19 does).
   float f = plan.body_fill;
   bool rel = plan.relative;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Rgba& p = content.pixels[i];
-    float a = 0.0f;
-    if (inside(shape[i])) {
-      a = rel ? f * std::min(p[3] * pass.kmask(i) / shape[i], 1.0f) : f;
+  if (plan.plain_body) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgba& p = content.pixels[i];
+      float a = 0.0f;
+      if (inside(shape[i])) {
+        a = rel ? f * std::min(p[3] * pass.kmask(i) / shape[i], 1.0f) : f;
+      }
+      a *= std::min(shape[i], 1.0f);
+      body[i] = {p[0], p[1], p[2], a};
     }
-    body[i] = {p[0], p[1], p[2], a};
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgba& p = content.pixels[i];
+      float a = 0.0f;
+      if (inside(shape[i])) {
+        a = rel ? f * std::min(p[3] * pass.kmask(i) / shape[i], 1.0f) : f;
+      }
+      body[i] = {p[0], p[1], p[2], a};
+    }
   }
 
   // 6. Premerge: the body blended with what lies below before the interior effects.
@@ -655,8 +705,10 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (auto fi = fit(interior, n); !fi) {
     return fi;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    interior[i] = inside(shape[i]) ? 1.0f : 0.0f;
+  if (plan.interior) {
+    for (std::size_t i = 0; i < n; ++i) {
+      interior[i] = inside(shape[i]) ? 1.0f : 0.0f;
+    }
   }
 
   // 9.-11. Overlays.
@@ -778,8 +830,10 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (auto b = paint_bevels(pass, body, bevel::BevelPaint::Inside, &shape); !b) {
     return b;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    body[i][3] *= std::min(shape[i], 1.0f);
+  if (!plan.plain_body) {
+    for (std::size_t i = 0; i < n; ++i) {
+      body[i][3] *= std::min(shape[i], 1.0f);
+    }
   }
 
   // 20. Outside strokes, 21. outer bevels, 22. the body, 23. bevels over the result.
@@ -853,6 +907,26 @@ raster::Result<> composite_with_effects_prepared(
   plan.outside_strokes = std::any_of(plan.strokes.begin(), plan.strokes.end(),
                                      [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
   plan.gamma = gamma;
+  using K = de::EffectKind;
+  auto has = [&](K kind) {
+    return std::any_of(pass.effects.begin(), pass.effects.end(),
+                       [kind](const de::Effect* e) { return de::kind(*e) == kind; });
+  };
+  bool inside_strokes =
+      maps.inside && std::any_of(plan.strokes.begin(), plan.strokes.end(),
+                                 [](const de::StrokeFx* s) { return stroke_inner(*s) > 0.0f; });
+  bool overlays = has(K::PatternOverlay) || has(K::GradientOverlay) || has(K::ColorOverlay);
+  plan.interior = overlays || inside_strokes;
+  bool inside_bevels = false;
+  for (std::size_t k = 0; k < pass.effects.size(); ++k) {
+    inside_bevels = inside_bevels ||
+                    (de::kind(*pass.effects[k]) == K::BevelEmboss && k < maps.bevel_paint.size() &&
+                     maps.bevel_paint[k] == bevel::BevelPaint::Inside);
+  }
+  plan.plain_body =
+      !(plan.premerged && services.over != nullptr) && !overlays && !has(K::Satin) &&
+      !has(K::InnerGlow) && !has(K::InnerShadow) && !(adv.blend_interior && plan.fill < 1.0f) &&
+      !(part != nullptr && services.over != nullptr) && !inside_strokes && !inside_bevels;
 
   // Strips of whole backdrop rows; content rows outside the backdrop never reach it.
   std::size_t widest = std::max<std::size_t>(std::max(w, bw), 1);

@@ -1,6 +1,8 @@
 // The effect painters and the effect pass on a few pixels with hand-checked results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "compose/effects/composite.hpp"
@@ -300,6 +302,71 @@ TEST(EffectPass, OpacityDissolveAndPixelsOutsideTheContent) {
   expect_px(back[0], {0, 0, 1, 1}, "inside", 0);
   expect_px(back[2], {0.3f, 0.6f, 0.9f, 0.5f}, "outside", 2);
   expect_px(back[3], {0, 0, 0, 0}, "outside, transparent", 3);
+}
+
+TEST(EffectPass, OneCallEqualsBandByBand) {
+  // Every step of the pass is a rule per pixel, whatever the pieces it is worked in: a region
+  // drawn in one call and the same region drawn band by band agree bit for bit. A disc with a
+  // shadow, a glow, two strokes, a bevel and an overlay, under a half-transparent backdrop.
+  Scene s;
+  const std::size_t w = 150;
+  const std::size_t h = 70;
+  s.rect = {-10, 5, -10 + static_cast<std::int32_t>(w), 5 + static_cast<std::int32_t>(h)};
+  s.content.resize(w * h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      float d = std::hypot(static_cast<float>(x) - 60.0f, static_cast<float>(y) - 33.0f);
+      s.content[y * w + x] = {0.2f, 0.5f, 0.7f, std::clamp(25.0f - d, 0.0f, 1.0f)};
+    }
+  }
+  de::Shadow shadow;
+  shadow.distance = 4;
+  shadow.size = 6;
+  de::Glow glow;
+  glow.size = 5;
+  de::StrokeFx wide;
+  wide.size = 3;
+  de::StrokeFx centre;
+  centre.size = 4;
+  centre.position = de::StrokePosition::Center;
+  de::Bevel bevel;
+  bevel.size = 5;
+  s.layer.effects.items = {de::make_effect<de::EffectKind::DropShadow>(shadow),
+                           de::make_effect<de::EffectKind::OuterGlow>(glow),
+                           de::make_effect<de::EffectKind::Stroke>(wide),
+                           de::make_effect<de::EffectKind::Stroke>(centre),
+                           de::make_effect<de::EffectKind::BevelEmboss>(bevel),
+                           de::make_effect<de::EffectKind::ColorOverlay>(de::ColorOverlay{
+                               {true, BlendMode::Multiply, 0.5f}, Color::rgb(1, 0, 0)})};
+  s.layer.opacity = 0.75f;
+  std::vector<float> alpha(w * h);
+  for (std::size_t i = 0; i < w * h; ++i) {
+    alpha[i] = s.content[i][3];
+  }
+  auto maps = composite::build_maps_prepared(s.layer, Map::from_values(alpha, w, h), s.rect, {});
+  ASSERT_TRUE(maps);
+  std::vector<Rgba> back(w * h);
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    back[i] = {0.1f * static_cast<float>(i % 7), 0.5f, 0.25f,
+               0.5f + 0.05f * static_cast<float>(i % 5)};
+  }
+  std::vector<Rgba> whole = back;
+  ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                         {whole, s.rect}, *maps, s.rect,
+                                                         NO_PATTERNS, nullptr, SERVICES, 1));
+  std::vector<Rgba> banded = back;
+  for (std::size_t y0 = 0; y0 < h; y0 += 9) {
+    std::size_t rows = std::min<std::size_t>(9, h - y0);
+    Rect band{s.rect.x0, s.rect.y0 + static_cast<std::int32_t>(y0), s.rect.x1,
+              s.rect.y0 + static_cast<std::int32_t>(y0 + rows)};
+    std::span<Rgba> content(s.content.data() + y0 * w, rows * w);
+    std::span<Rgba> target(banded.data() + y0 * w, rows * w);
+    ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {content, band}, {target, band},
+                                                           *maps, s.rect, NO_PATTERNS, nullptr,
+                                                           SERVICES, 1));
+  }
+  EXPECT_EQ(whole, banded);
+  EXPECT_NE(whole, back);
 }
 
 TEST(EffectPass, Queries) {
