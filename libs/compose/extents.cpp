@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/parallel.hpp"
 #include "compose/advanced.hpp"
 #include "compose/bounds.hpp"
 #include "compose/content.hpp"
@@ -13,6 +14,7 @@
 #include "compose/layer_model.hpp"
 #include "compose/masks.hpp"
 #include "compose/shape_split.hpp"
+#include "compose/surface_rows.hpp"
 #include "vector/coverage.hpp"
 #include "vector/feather.hpp"
 #include "vector/shape.hpp"
@@ -488,10 +490,62 @@ std::optional<std::vector<float>> mask_vals(const doc::Layer& layer, const Rect&
   return values;
 }
 
+namespace {
+
+// The exact vector coverage of a shape merged with its rasterised pixels: inside the fully covered
+// path 1; elsewhere the coverage where the raster leaves room for it (the raster's largest alpha
+// among the 3 x 3 neighbours), plus the raster; times the layer's masks.
+std::vector<float> outline_shape(const doc::Layer& layer, const doc::vector::ShapeLayer& shape,
+                                 const Rect& rect, const Ctx& ctx) {
+  const std::size_t w = rect.width();
+  const std::size_t h = rect.height();
+  std::vector<float> raster(w * h, 0.0f);
+  if (const raster::Surface* s = layer.surface()) {
+    const Buffer b = surface_to_buffer(*s, rect);
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+      raster[i] = b.pixels[i][3];
+    }
+  }
+  std::vector<float> out = vector::path_coverage(shape.path, rect);
+  const std::optional<std::vector<float>> mask = mask_vals(layer, rect, ctx);
+  base::parallel_rows(0, static_cast<std::int64_t>(h), [&](std::int64_t y0, std::int64_t y1) {
+    for (auto y = static_cast<std::size_t>(y0); y < static_cast<std::size_t>(y1); ++y) {
+      const std::size_t ya = y > 0 ? y - 1 : y;
+      const std::size_t yb = std::min(y + 1, h - 1);
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::size_t i = y * w + x;
+        float v = 1.0f;
+        if (!(out[i] >= 0.999f)) {
+          const std::size_t xa = x > 0 ? x - 1 : x;
+          const std::size_t xb = std::min(x + 1, w - 1);
+          float nmax = 0.0f;
+          for (std::size_t yy = ya; yy <= yb; ++yy) {
+            for (std::size_t xx = xa; xx <= xb; ++xx) {
+              nmax = std::max(nmax, raster[yy * w + xx]);
+            }
+          }
+          nmax = std::min(nmax, 1.0f);
+          v = std::clamp(out[i] * (1.0f - nmax) + raster[i], 0.0f, 1.0f);
+        }
+        if (mask && i < mask->size()) {
+          v *= (*mask)[i];
+        }
+        out[i] = v;
+      }
+    }
+  });
+  return out;
+}
+
+}  // namespace
+
 std::vector<float> effect_shape(const doc::Layer& layer, const Rect& rect, const Ctx& ctx) {
   const std::size_t n = pixel_count(rect);
   if (!layer.advanced.transparency_shapes) {
     return mask_vals(layer, rect, ctx).value_or(std::vector<float>(n, 1.0f));
+  }
+  if (const doc::vector::ShapeLayer* shape = effect_outline(layer); shape && n > 0) {
+    return outline_shape(layer, *shape, rect, ctx);
   }
   std::vector<float> out(n, 0.0f);
   if (auto g = content::render_content(layer, rect, ctx)) {

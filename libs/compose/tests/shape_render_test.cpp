@@ -211,4 +211,32 @@ TEST(ShapeRender, SoftShapeFrameTrimsToPaintedPixels) {
   EXPECT_EQ(probes.back(), (Rect{0, 63, 8, 100}));
 }
 
+TEST(ShapeRender, EffectShapeOfAUsableOutline) {
+  doc::Document d = document(ColorMode::Rgb, SampleType::F32, 32, 32);
+  doc::vector::ShapeLayer shape;
+  shape.path = square(10.5, 10.5, 20.5, 20.5);
+  shape.fill = doc::Fill{color::Color::rgb(1, 0, 0)};
+  shape.cache = raster::Surface(d.pixel_format());
+  const float a[] = {1, 1, 1, 0.4f};
+  shape.cache->write_pixel(8, 15, a);
+  d.layers.push_back(doc::Layer("shape", doc::LayerContent{shape}));
+  const Ctx ctx = Ctx::for_doc(d);
+  const Rect r{6, 15, 22, 16};
+  const std::vector<float> v = extents::effect_shape(d.layers.back(), r, ctx);
+  // x = 6..21: the raster alone left of the path, the half-covered edge at 10 and 20, 1 inside;
+  // at 9 the coverage 0 adds nothing to the raster's 0 there, at 10 no raster is near.
+  const std::vector<float> want{0, 0, 0.4f, 0, 0.5f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0};
+  ASSERT_EQ(v.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(v[i], want[i], 1e-6) << i + 6;
+  }
+  // Next to the raster the coverage only fills the room it leaves: 0.5 x (1 - 0.4) at x = 10
+  // with the raster at 9.
+  shape.cache->write_pixel(9, 15, a);
+  d.layers.back() = doc::Layer("shape", doc::LayerContent{shape});
+  const std::vector<float> near = extents::effect_shape(d.layers.back(), r, Ctx::for_doc(d));
+  EXPECT_NEAR(near[4], 0.5f * 0.6f, 1e-6);
+  EXPECT_NEAR(near[3], 0.4f, 1e-6);
+}
+
 }  // namespace
