@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <expected>
 #include <limits>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "raster/error.hpp"
@@ -42,6 +44,27 @@ raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
   } catch (const std::length_error&) {
     return std::unexpected(raster::Error::too_large());
   }
+}
+
+// n elements of a trivial type left unset, for scratch lists whose every element is written
+// before it is read; the same errors as `try_vector`.
+template <class T>
+raster::Result<std::unique_ptr<T[]>> try_scratch(std::size_t n) {
+  static_assert(std::is_trivial_v<T>);
+  if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  std::size_t bytes = n * sizeof(T);
+  if (bytes > 0) {
+    if (auto admitted = raster::admit_reservation(bytes); !admitted) {
+      return std::unexpected(admitted.error());
+    }
+  }
+  std::unique_ptr<T[]> out(new (std::nothrow) T[n]);
+  if (out == nullptr && n > 0) {
+    return std::unexpected(raster::Error::out_of_memory(bytes));
+  }
+  return out;
 }
 
 // width x height as an element count, or none when the product overflows.

@@ -131,11 +131,13 @@ struct NearestSeeds {
 template <class Row, class Wide, class IsSeed, class Emit>
 raster::Result<bool> run(std::size_t width, std::size_t height, IsSeed is_seed, Emit emit) {
   std::size_t n = width * height;
-  auto rows = try_vector<Row>(n, Row{0});
+  // Every element is written by pass 1 before pass 2 reads it, so the list is not filled first:
+  // its pages are first touched by the workers of pass 1, not by one thread up front.
+  auto rows = try_scratch<Row>(n);
   if (!rows) {
     return std::unexpected(rows.error());
   }
-  Row* inter = rows->data();
+  Row* inter = rows->get();
   std::size_t strips = (width + STRIP - 1) / STRIP;
   std::vector<std::uint8_t> strip_units(strips);
   std::vector<std::uint8_t> any(strips, 0);
