@@ -2,6 +2,7 @@
 // the no-cache switch, and the key fingerprints.
 #include "compose/effects/fx_cache.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -61,6 +62,19 @@ raster::Result<SharedMaps> share(raster::Result<Built> built) {
     return std::make_shared<const effects::FxMaps>(std::move(built->maps));
   } catch (const std::bad_alloc&) {
     return std::unexpected(raster::Error::out_of_memory(sizeof(effects::FxMaps)));
+  }
+}
+
+// Forgets a slot nobody filled, so that the next request for its key builds afresh.
+void forget(FxCache& c, std::uint64_t key, const std::shared_ptr<Slot>& slot) {
+  std::lock_guard hold(c.lock);
+  auto it = c.map.find(key);
+  if (it == c.map.end() || it->second != slot || slot->filled.load(std::memory_order_acquire)) {
+    return;
+  }
+  c.map.erase(it);
+  if (auto pos = std::find(c.order.begin(), c.order.end(), key); pos != c.order.end()) {
+    c.order.erase(pos);
   }
 }
 
@@ -142,7 +156,14 @@ raster::Result<SharedMaps> maps_for(std::uint64_t key, const Build& build) {
     // Every requester that finds the slot empty builds; the first to finish fills it.
     raster::Result<Built> built = build();
     if (!built) {
+      forget(c, key, slot);
       return std::unexpected(built.error());
+    }
+    if (!built->maps.skipped.empty()) {
+      // Maps missing an effect for want of memory serve this request only: kept, they would hide
+      // the effect from every later render of the layer.
+      forget(c, key, slot);
+      return share(std::move(built));
     }
     Deps deps = std::move(built->deps);
     auto maps = share(std::move(built));

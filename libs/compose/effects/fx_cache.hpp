@@ -59,7 +59,8 @@ bool no_cache();
 
 // The maps of `key`: the cached ones, else the ones `build` makes, stored, accounted and followed
 // by eviction of the oldest keys while the cache is over its budget (never the key just stored).
-// A failed build stores nothing and returns its error. With caching off every call builds.
+// A failed build stores nothing and returns its error; maps that had to skip an effect for want
+// of memory are returned but not stored. With caching off every call builds.
 raster::Result<SharedMaps> maps_for(std::uint64_t key, const Build& build);
 
 // A SipHash-1-3 fingerprint with both keys 0 of the values written in order.

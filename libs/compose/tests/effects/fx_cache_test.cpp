@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "base/parallel.hpp"
 #include "compose/effects/fx_cache.hpp"
+#include "compose/effects/maps.hpp"
+#include "raster/memory.hpp"
 
 namespace {
 
 using namespace ostrel::compose;
 using ostrel::geom::Rect;
+using doc_fx = ostrel::doc::Effects;
 
 // A 2 x 2 map set with one map: 4 x 4 x (1 + 1) = 32 bytes.
 fx_cache::Built small_maps(float mark) {
@@ -129,6 +133,47 @@ TEST_F(EffectCache, FailedBuildsStoreNothing) {
   };
   ASSERT_TRUE(fx_cache::maps_for(11, ok));
   EXPECT_EQ(builds, 1);
+}
+
+TEST_F(EffectCache, MapsMissingAnEffectAreNotKept) {
+  // A drop shadow over a 4 x 4 square; the shadow's map cannot be allocated in the first build.
+  doc_fx shadowed;
+  shadowed.items = {ostrel::doc::effects::make_effect<ostrel::doc::effects::EffectKind::DropShadow>(
+      ostrel::doc::effects::Shadow{})};
+  const Rect region{0, 0, 4, 4};
+  const effects::Map shape = effects::Map::from_values(std::vector<float>(16, 1.0f), 4, 4);
+  bool starved = true;
+  int builds = 0;
+  auto build = [&]() -> ostrel::raster::Result<fx_cache::Built> {
+    ++builds;
+    // Only the kept copy of the shape is admitted while starved.
+    std::optional<ostrel::raster::ScopedAllocationFailure> failing;
+    if (starved) {
+      failing.emplace(1);
+    }
+    auto maps = effects::composite::build_maps_prepared(shadowed, shape, region, {});
+    if (!maps) {
+      return std::unexpected(maps.error());
+    }
+    return fx_cache::Built{std::move(*maps), {}};
+  };
+  auto first = fx_cache::maps_for(31, build);
+  ASSERT_TRUE(first);
+  ASSERT_EQ((*first)->skipped, std::vector<std::size_t>{0});
+  EXPECT_TRUE((*first)->maps[0].empty());
+  EXPECT_EQ(fx_cache::effect_cache_bytes(), 0u);
+
+  starved = false;
+  auto second = fx_cache::maps_for(31, build);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(builds, 2);
+  EXPECT_TRUE((*second)->skipped.empty());
+  ASSERT_EQ((*second)->maps[0].size(), 1u);
+  EXPECT_EQ((*second)->maps[0][0].values[5], 1.0f);  // the shadow under the square's inside
+  EXPECT_EQ(fx_cache::effect_cache_bytes(), (*second)->bytes());
+  // The complete maps are the ones kept.
+  ASSERT_TRUE(fx_cache::maps_for(31, build));
+  EXPECT_EQ(builds, 2);
 }
 
 TEST_F(EffectCache, ConcurrentRequestsShareOneEntry) {
