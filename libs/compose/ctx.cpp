@@ -84,9 +84,10 @@ Ctx Ctx::for_doc(const doc::Document& doc) {
       doc.patterns, pattern::PreparedPatterns::RENDER_BUDGET);
   ctx.patterns_->in_mode(doc.mode);
   const geom::Rect bounds = doc.bounds();
-  ctx.over_budget_ = fx_cache::fx_over_budget(doc.layers, bounds, [&](const doc::Layer& layer) {
-    return extents::effect_source_bounds(layer, bounds);
-  });
+  ctx.over_budget_ = fx_cache::fx_over_budget(
+      doc.layers, bounds,
+      [&](const doc::Layer& layer) { return extents::effect_source_bounds(layer, bounds); },
+      extents::effect_shape_from_outline);
   return ctx;
 }
 

@@ -539,6 +539,10 @@ std::vector<float> outline_shape(const doc::Layer& layer, const doc::vector::Sha
 
 }  // namespace
 
+bool effect_shape_from_outline(const doc::Layer& layer) {
+  return layer.advanced.transparency_shapes && effect_outline(layer) != nullptr;
+}
+
 std::vector<float> effect_shape(const doc::Layer& layer, const Rect& rect, const Ctx& ctx) {
   const std::size_t n = pixel_count(rect);
   if (!layer.advanced.transparency_shapes) {

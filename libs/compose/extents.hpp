@@ -80,6 +80,8 @@ std::optional<Rect> shapeless_stroke_bounds(const doc::Layer& layer);
 // masks. A feathered mask that had to be left out for lack of memory is reported in the context.
 std::optional<std::vector<float>> mask_vals(const doc::Layer& layer, const Rect& rect,
                                             const Ctx& ctx);
+// Whether `effect_shape` draws the layer's shape from its vector outline.
+bool effect_shape_from_outline(const doc::Layer& layer);
 // The alpha over `rect` from which the layer's effects are computed.
 std::vector<float> effect_shape(const doc::Layer& layer, const Rect& rect, const Ctx& ctx);
 

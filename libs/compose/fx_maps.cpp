@@ -34,9 +34,12 @@ class RenderMaps final : public fx_cache::EffectMapContext {
                                    bool clipped) const override {
     return ctx_.remember_maps(key, std::move(maps), clipped);
   }
+  bool shape_from_outline(const doc::Layer& layer) const override {
+    return extents::effect_shape_from_outline(layer);
+  }
   raster::Result<effects::Map> effect_shape(const doc::Layer& layer, const geom::Rect& region,
                                             bool& from_outline) const override {
-    from_outline = false;
+    from_outline = extents::effect_shape_from_outline(layer);
     std::vector<float> shape = extents::effect_shape(layer, region, ctx_);
     return effects::Map::from_values(std::move(shape), region.width(), region.height());
   }

@@ -47,8 +47,9 @@ raster::Result<Built> build_for(const doc::Layer& layer, const geom::Rect& want,
 geom::Rect wanted_region(const doc::Layer& layer, const geom::Rect& region,
                          const EffectMapContext& ctx, bool& clipped) {
   std::int32_t m = effects::margin(layer);
-  std::size_t count =
-      effects::composite::map_count(layer.effects, layer.content.kind() == doc::ContentKind::Shape);
+  std::size_t count = effects::composite::map_count(
+      layer.effects,
+      layer.content.kind() == doc::ContentKind::Shape && !ctx.shape_from_outline(layer));
   geom::Rect want = map_reach(ctx.source_bounds(layer), ctx.document(), m);
   clipped = false;
   std::optional<geom::Rect> clip = ctx.effects_clip();

@@ -39,6 +39,9 @@ class EffectMapContext {
   virtual SharedMaps memo_find(std::uint64_t key) const = 0;
   // Stores the maps unless the key is present, and returns the stored ones.
   virtual SharedMaps memo_insert(std::uint64_t key, SharedMaps maps, bool clipped) const = 0;
+  // Whether the layer's effect shape comes from its vector outline (then its strokes need no
+  // outline planes of their own); `effect_shape` reports the same.
+  virtual bool shape_from_outline(const doc::Layer& layer) const = 0;
   // The layer's effect shape over `region` (coverage 0..1), and whether it came from the layer's
   // vector outline.
   virtual raster::Result<effects::Map> effect_shape(const doc::Layer& layer,

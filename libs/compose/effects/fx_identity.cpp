@@ -77,7 +77,7 @@ std::size_t add_sat(std::size_t a, std::size_t b) {
 }
 
 std::size_t region_bytes(std::span<const doc::Layer> layers, const geom::Rect& region,
-                         const SourceBounds& bounds, int depth) {
+                         const SourceBounds& bounds, const OutlineShape& from_outline, int depth) {
   std::size_t total = 0;
   for (const doc::Layer& layer : layers) {
     if (!layer.visible) {
@@ -86,15 +86,16 @@ std::size_t region_bytes(std::span<const doc::Layer> layers, const geom::Rect& r
     if (effects::has_effects(layer)) {
       std::int32_t m = effects::margin(layer);
       geom::Rect r = bounds(layer).inflate(m).intersect(region.inflate(m));
-      std::size_t planes = effects::composite::map_count(
-          layer.effects, layer.content.kind() == doc::ContentKind::Shape);
+      bool outline_planes =
+          layer.content.kind() == doc::ContentKind::Shape && !(from_outline && from_outline(layer));
+      std::size_t planes = effects::composite::map_count(layer.effects, outline_planes);
       std::size_t area = std::size_t{r.width()} * r.height();
       std::size_t max = std::numeric_limits<std::size_t>::max();
       std::size_t bytes = planes != 0 && area > max / 4 / planes ? max : 4 * planes * area;
       total = add_sat(total, bytes);
     }
     if (const auto* children = layer.children(); children != nullptr && depth < 64) {
-      total = add_sat(total, region_bytes(*children, region, bounds, depth + 1));
+      total = add_sat(total, region_bytes(*children, region, bounds, from_outline, depth + 1));
     }
   }
   return total;
@@ -136,13 +137,13 @@ std::uint64_t layer_identity(const doc::Layer& layer, Deps* deps) {
 }
 
 std::size_t fx_region_bytes(std::span<const doc::Layer> layers, const geom::Rect& region,
-                            const SourceBounds& bounds) {
-  return region_bytes(layers, region, bounds, 0);
+                            const SourceBounds& bounds, const OutlineShape& from_outline) {
+  return region_bytes(layers, region, bounds, from_outline, 0);
 }
 
 bool fx_over_budget(std::span<const doc::Layer> layers, const geom::Rect& region,
-                    const SourceBounds& bounds) {
-  return fx_region_bytes(layers, region, bounds) > effect_cache_budget();
+                    const SourceBounds& bounds, const OutlineShape& from_outline) {
+  return fx_region_bytes(layers, region, bounds, from_outline) > effect_cache_budget();
 }
 
 }  // namespace ostrel::compose::fx_cache

@@ -25,12 +25,15 @@ std::uint64_t layer_identity(const doc::Layer& layer, Deps* deps);
 // effect source bounds).
 using SourceBounds = std::function<geom::Rect(const doc::Layer& layer)>;
 
+// Whether a layer's effect shape comes from its vector outline; absent, none is assumed to.
+using OutlineShape = std::function<bool(const doc::Layer& layer)>;
+
 // The bytes the effect maps of every visible layer with effects (groups' children included, down
 // to a nesting depth of 64) would take for `region`, saturating.
 std::size_t fx_region_bytes(std::span<const doc::Layer> layers, const geom::Rect& region,
-                            const SourceBounds& bounds);
+                            const SourceBounds& bounds, const OutlineShape& from_outline = {});
 // Whether they exceed the cache's budget.
 bool fx_over_budget(std::span<const doc::Layer> layers, const geom::Rect& region,
-                    const SourceBounds& bounds);
+                    const SourceBounds& bounds, const OutlineShape& from_outline = {});
 
 }  // namespace ostrel::compose::fx_cache

@@ -5,6 +5,7 @@
 
 #include "compose/effects/effect_maps.hpp"
 #include "compose/effects/fx_identity.hpp"
+#include "doc/vector/shape_layer.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct FakeRender : fx_cache::EffectMapContext {
   Rect bounds{10, 10, 20, 20};
   std::optional<Rect> clip;
   bool budget_exceeded = false;
+  bool outline = false;
   de::GlobalLight global;
   mutable int shapes = 0;
   mutable std::map<std::uint64_t, fx_cache::SharedMaps> memo;
@@ -42,10 +44,11 @@ struct FakeRender : fx_cache::EffectMapContext {
     clipped.emplace(key, was_clipped);
     return memo.emplace(key, std::move(maps)).first->second;
   }
+  bool shape_from_outline(const doc::Layer&) const override { return outline; }
   ostrel::raster::Result<effects::Map> effect_shape(const doc::Layer&, const Rect& region,
                                                     bool& from_outline) const override {
     ++shapes;
-    from_outline = false;
+    from_outline = outline;
     return effects::Map::try_new(region.width(), region.height(), 1.0f);
   }
   effects::bevel::TextureContext texture(const doc::Layer&, const Rect& region) const override {
@@ -130,6 +133,25 @@ TEST(EffectMapRequest, SizeLimitAppliesToTheClippedRegion) {
   ASSERT_EQ((*maps)->maps.size(), 1u);
   EXPECT_EQ((*maps)->maps[0][0].values.size(), std::size_t{108} * 58);
   fx_cache::purge_effect_cache();
+}
+
+TEST(EffectMapRequest, SizeLimitCountsOutlinePlanesOnlyWhenBuilt) {
+  doc::Layer shape("s", doc::LayerContent{ostrel::doc::vector::ShapeLayer{}});
+  de::StrokeFx outside;
+  outside.position = de::StrokePosition::Outside;
+  outside.size = 2;
+  shape.effects.items = {de::make_effect<de::EffectKind::Stroke>(outside)};
+  FakeRender render;
+  render.doc_rect = Rect{0, 0, 15000, 15000};
+  render.bounds = render.doc_rect;
+  // Over 15008^2 pixels (margin 4) of 4 bytes, (3 + 1) planes (shape, inside, fast outside) fit
+  // in 4 GiB; (4 + 1) with the outline's outside plane do not.
+  bool clipped = false;
+  render.outline = false;
+  EXPECT_TRUE(fx_cache::wanted_region(shape, {0, 0, 10, 10}, render, clipped).is_empty());
+  render.outline = true;
+  EXPECT_EQ(fx_cache::wanted_region(shape, {0, 0, 10, 10}, render, clipped),
+            (Rect{-4, -4, 15004, 15004}));
 }
 
 }  // namespace

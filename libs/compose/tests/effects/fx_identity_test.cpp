@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compose/effects/fx_identity.hpp"
+#include "doc/vector/shape_layer.hpp"
 
 namespace {
 
@@ -68,6 +69,24 @@ TEST(EffectRegionBytes, VisibleLayersWithEffectsAndTheirChildren) {
   layers[0] = doc::Layer::group("g", {shadowed, shadowed});
   EXPECT_EQ(fx_cache::fx_region_bytes(layers, region, bounds), 2 * 1568u);
   EXPECT_FALSE(fx_cache::fx_over_budget(layers, region, bounds));
+}
+
+TEST(EffectRegionBytes, OutlinePlanesOnlyForShapesNotDrawnFromTheirOutline) {
+  auto bounds = [](const doc::Layer&) { return Rect{0, 0, 10, 10}; };
+  Rect region{0, 0, 100, 100};
+  doc::Layer shape("s", doc::LayerContent{ostrel::doc::vector::ShapeLayer{}});
+  de::StrokeFx outside;
+  outside.position = de::StrokePosition::Outside;
+  outside.size = 2;
+  shape.effects.items = {de::make_effect<de::EffectKind::Stroke>(outside)};
+  std::vector<doc::Layer> layers{shape};
+  // Margin 4: 18 x 18 pixels of 4 bytes; shape, inside and fast outside planes, and the outline's
+  // own outside plane unless the shape comes from the outline.
+  EXPECT_EQ(fx_cache::fx_region_bytes(layers, region, bounds), 324u * 4 * 4);
+  auto from_outline = [](const doc::Layer&) { return true; };
+  auto from_pixels = [](const doc::Layer&) { return false; };
+  EXPECT_EQ(fx_cache::fx_region_bytes(layers, region, bounds, from_outline), 324u * 4 * 3);
+  EXPECT_EQ(fx_cache::fx_region_bytes(layers, region, bounds, from_pixels), 324u * 4 * 4);
 }
 
 }  // namespace
