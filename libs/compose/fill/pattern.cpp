@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/parallel.hpp"
+#include "cms/text.hpp"
 #include "color/cmyk.hpp"
 #include "color/convert.hpp"
 #include "compose/effects/alloc.hpp"
@@ -383,9 +384,10 @@ TileRef PreparedPatterns::get(std::string_view id, std::string_view name) const 
     }
   }
   if (!warned_.exchange(true)) {
-    std::string shown(pattern->display_name());
+    // The name comes from the document file: escaped, it cannot drive the terminal or the log.
+    std::string shown = cms::text::debug_quote(pattern->display_name());
     std::fprintf(stderr,
-                 "ostrel: pattern \"%s\" is past this render's pattern memory (%llu MiB) and is "
+                 "ostrel: pattern %s is past this render's pattern memory (%llu MiB) and is "
                  "converted again as tiles need it\n",
                  shown.c_str(), static_cast<unsigned long long>(budget_ / 1048576));
   }

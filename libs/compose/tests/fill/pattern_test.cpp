@@ -160,4 +160,25 @@ TEST(PreparedPatterns, SharedSlotsBudgetAndOverflow) {
   EXPECT_TRUE(prepared.get("", "n64"));  // dropped by every user: converted again
 }
 
+TEST(PreparedPatterns, OverflowNoticeEscapesTheName) {
+  // A name from a crafted file: a terminal escape, a bell, a quote, a C1 control and a stray byte.
+  const std::string crafted = "x\x1b[2J\a\"y\xc2\x9b\xff";
+  std::vector<Pattern> list;
+  for (int i = 0; i < 64; ++i) {
+    list.push_back(make_pattern("n" + std::to_string(i), 1, 1, {0, 0, 0, 1}));
+  }
+  list.push_back(make_pattern(crafted, 1, 1, {0, 0, 0, 1}));
+  PreparedPatterns prepared(list, PreparedPatterns::RENDER_BUDGET);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(prepared.get("", "n" + std::to_string(i)));
+  }
+  testing::internal::CaptureStderr();
+  TileRef over = prepared.get("", crafted);
+  std::string notice = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(over);
+  EXPECT_EQ(notice,
+            "ostrel: pattern \"x\\u{1b}[2J\\u{7}\\\"y\\u{9b}\xef\xbf\xbd\" is past this render's "
+            "pattern memory (1024 MiB) and is converted again as tiles need it\n");
+}
+
 }  // namespace
