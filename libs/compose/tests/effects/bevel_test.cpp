@@ -144,6 +144,82 @@ TEST(BevelMaps, OuterEmbossPillowTextureAndSoften) {
   EXPECT_NE(c->maps[0].values, base->maps[0].values);
 }
 
+// A smooth inner bevel of size 1 leaves the height field equal to the shape (a tent of size 1 does
+// not blur), so the shading can be followed by hand on a ramp of three equal rows
+// 0.2 0.4 0.6 0.8 0.6. Light from angle 0 at altitude 30: L = (cos 30, 0, 1/2), z = 1/2. A pixel
+// with horizontal slope dx (zero border outside) and vertical slope dy shades
+// c = (-dx cos 30 + 1/2) / sqrt(dx^2 + dy^2 + 1); d = c - z gives the highlight d / (1 - z) or the
+// shadow -d / z, times the pixel's coverage. The middle row has dy = 0: at x = 1, dx = 0.2 and
+// c = 0.326795 / 1.0198039 = 0.320449, so the shadow is 2 x 0.179551 x 0.4 = 0.143641.
+TEST(BevelMaps, SmoothInnerBevelShadingByHand) {
+  const std::vector<float> ramp = {0.2f, 0.4f, 0.6f, 0.8f, 0.6f};
+  std::vector<float> rows;
+  for (int y = 0; y < 3; ++y) {
+    rows.insert(rows.end(), ramp.begin(), ramp.end());
+  }
+  const Map shape = Map::from_values(rows, 5, 3);
+  // One red pixel, tiled: its luminance is 0.299 (0.701 inverted).
+  ostrel::raster::Surface red_pixel(
+      {ostrel::color::ColorMode::Rgb, ostrel::color::SampleType::U8, true});
+  float red[4] = {1, 0, 0, 1};
+  red_pixel.write_pixel(0, 0, red);
+  std::vector<ostrel::doc::pattern::Pattern> list{
+      ostrel::doc::pattern::Pattern::create("red", std::move(red_pixel), 1, 1)};
+  PreparedPatterns patterns(list, PreparedPatterns::RENDER_BUDGET);
+  const TextureContext texture{{0, 0, 5, 3}, 0, 0};
+
+  de::Bevel plain = bevel_of(de::BevelStyle::InnerBevel, de::BevelTechnique::Smooth, 1);
+  plain.angle = 0;
+  plain.altitude = 30;
+  // Texture depth 1 over a relief of depth 1 and extent 1: a gain of 1, so the height field rises
+  // by the luminance everywhere; only the pixels next to the zero border see the step.
+  de::Bevel textured = plain;
+  textured.texture = de::BevelTexture{"red", "", 1, 1, false, true, {0, 0}};
+  de::Bevel inverted = textured;
+  inverted.texture->invert = true;
+  // A falling gloss contour turns every shade around the flat one: with z = 1/2 the highlight and
+  // shadow maps trade places.
+  de::Bevel glossy = plain;
+  glossy.gloss_contour = de::CustomContour{"down", {{0, 1}, {1, 0}}, {}};
+
+  struct Case {
+    const char* name;
+    const de::Bevel& bevel;
+    // Rows 0 and 1 of the highlight and shadow maps (row 2 mirrors row 0).
+    std::vector<float> highlight, shadow;
+  };
+  const Case cases[] = {
+      {"plain",
+       plain,
+       {0, 0, 0, 0, 0.308463f, 0, 0, 0, 0, 0.343047f},
+       {0.072432f, 0.148433f, 0.231093f, 0.057219f, 0, 0.071820f, 0.143641f, 0.215461f, 0, 0}},
+      {"texture",
+       textured,
+       {0, 0, 0, 0, 0.354892f, 0, 0, 0, 0, 0.426316f},
+       {0.127474f, 0.157487f, 0.248126f, 0.098879f, 0, 0.125490f, 0.143641f, 0.215461f, 0, 0}},
+      {"inverted texture",
+       inverted,
+       {0, 0, 0, 0, 0.379101f, 0, 0, 0, 0, 0.503689f},
+       {0.192421f, 0.174410f, 0.275801f, 0.160154f, 0, 0.191852f, 0.143641f, 0.215461f, 0, 0}},
+      {"gloss contour",
+       glossy,
+       {0.072432f, 0.148433f, 0.231093f, 0.057219f, 0, 0.071820f, 0.143641f, 0.215461f, 0, 0},
+       {0, 0, 0, 0, 0.308463f, 0, 0, 0, 0, 0.343047f}},
+  };
+  for (const Case& c : cases) {
+    auto maps = bevel_maps(shape, c.bevel, {}, texture, patterns);
+    ASSERT_TRUE(maps) << c.name;
+    for (std::size_t i = 0; i < 10; ++i) {
+      EXPECT_NEAR(maps->maps[0].values[i], c.highlight[i], 2e-5f) << c.name << " highlight " << i;
+      EXPECT_NEAR(maps->maps[1].values[i], c.shadow[i], 2e-5f) << c.name << " shadow " << i;
+    }
+    for (std::size_t x = 0; x < 5; ++x) {
+      EXPECT_EQ(maps->maps[0].values[10 + x], maps->maps[0].values[x]) << c.name;
+      EXPECT_EQ(maps->maps[1].values[10 + x], maps->maps[1].values[x]) << c.name;
+    }
+  }
+}
+
 TEST(Satin, ShiftedCopiesDifferenceAndInversion) {
   Map shape = Map::from_values({0, 1, 1, 1, 0}, 5, 1);
   de::Satin s;
