@@ -56,6 +56,12 @@ da::HueSaturation hue_shift(float degrees) {
   return hs;
 }
 
+da::Curves curves(std::vector<ostrel::doc::adjust::CurvePoint> master) {
+  da::Curves c;
+  c.master = std::move(master);
+  return c;
+}
+
 da::GradientMap black_to_red(bool reverse) {
   return {{{0.0f, {0, 0, 0}}, {1.0f, {1, 0, 0}}}, reverse, false};
 }
@@ -105,11 +111,60 @@ TEST(ApplyDepth, KindsOnOnePixel) {
        SampleType::U8,
        {0.2f, 1, 0.5f, 1},
        {1, 0.3f, 0.5f, 1}},
+      // Red at 0.5 lies under the tint's luminosity 0.3: shifted by 0.2 to (1.2, 0.2, 0.2), then
+      // pulled toward 0.5 by (1 - 0.5) / (1.2 - 0.5) to fit under 1.
+      {"black and white tint 8-bit clips toward the grey",
+       da::BlackWhite{{40, 60, 40, 60, 20, 80}, da::Rgb{1, 0, 0}},
+       SampleType::U8,
+       {0.5f, 0.5f, 0.5f, 1},
+       {1, 2.0f / 7.0f, 2.0f / 7.0f, 1},
+       1e-6f},
+      {"black and white tint float has no upper clip",
+       da::BlackWhite{{40, 60, 40, 60, 20, 80}, da::Rgb{1, 0, 0}},
+       SampleType::F32,
+       {2, 2, 2, 1},
+       {2.7f, 1.7f, 1.7f, 1},
+       1e-6f},
+      // Below: (0.8, -0.2, -0.2) has luminosity 0.1 and is pulled up by 0.1 / (0.1 + 0.2).
+      {"black and white tint float dark grey clips at 0",
+       da::BlackWhite{{40, 60, 40, 60, 20, 80}, da::Rgb{1, 0, 0}},
+       SampleType::F32,
+       {0.1f, 0.1f, 0.1f, 1},
+       {1.0f / 3.0f, 0, 0, 1},
+       1e-6f},
+      // Pure red through reds 40: grey 0.4; a blue tint shifted by 0.29 to (0.29, 0.29, 1.29)
+      // comes back under 1 by (1 - 0.4) / (1.29 - 0.4).
+      {"black and white weights then blue tint 8-bit",
+       da::BlackWhite{{40, 60, 40, 60, 20, 80}, da::Rgb{0, 0, 1}},
+       SampleType::U8,
+       {1, 0, 0, 1},
+       {0.4f - 0.066f / 0.89f, 0.4f - 0.066f / 0.89f, 1, 1},
+       1e-6f},
+      {"black and white weights then blue tint float",
+       da::BlackWhite{{40, 60, 40, 60, 20, 80}, da::Rgb{0, 0, 1}},
+       SampleType::F32,
+       {1, 0, 0, 1},
+       {0.29f, 0.29f, 1.29f, 1},
+       1e-6f},
       {"black and white float limit",
        da::BlackWhite{{100, 100, 100, 100, 100, 100}, {}},
        SampleType::F32,
        {20, 20, 20, 1},
        {16, 16, 16, 1}},
+      // The straight curve (0, 0)-(1, 0.5) halves every value; float documents continue its end
+      // slopes beyond 0..1.
+      {"curves float halve and extend",
+       curves({{0, 0}, {1, 0.5f}}),
+       SampleType::F32,
+       {1.5f, -0.5f, 0.5f, 1},
+       {0.75f, -0.25f, 0.25f, 1},
+       1e-6f},
+      {"curves 8-bit halve",
+       curves({{0, 0}, {1, 0.5f}}),
+       SampleType::U8,
+       {0.5f, 1, 0, 1},
+       {0.25f, 0.5f, 0, 1},
+       1e-6f},
       {"gradient map reversed", black_to_red(true), SampleType::U8, {0, 0, 0, 1}, {1, 0, 0, 1}},
       {"gradient map without stops",
        da::GradientMap{},
@@ -193,6 +248,36 @@ TEST(ApplyDepth, KindsOnOnePixel) {
        SampleType::U8,
        {0.3f, 0.6f, 0.9f, 1},
        {0.3f, 0.6f, 0.9f, 1}},
+      // Float documents work on the values themselves. Each colour below has max 0.5 and min 0.25:
+      // S = 0.5, room 0.5, w = 0.5 x 0.5 x 0.5 x 0.5 x 1.75 = 0.109375, max' = 0.5 + w v / 4 =
+      // 0.513671875 for v = 0.5. The boost takes a = v (1 - p) + 0.64 p v^1.6 by the skin
+      // protection p of the hue; the channels are then spread between min' = max' (1 - S') and
+      // max'.
+      {"vibrance hue 20 fully protected",
+       da::Vibrance{50, 0},
+       SampleType::F32,
+       {0.5f, 1.0f / 3.0f, 0.25f, 1},
+       {0.513671875f, 0.3308275f, 0.2394053f, 1},
+       2e-6f},
+      {"vibrance hue 50 unprotected",
+       da::Vibrance{50, 0},
+       SampleType::F32,
+       {0.5f, 0.4583333f, 0.25f, 1},
+       {0.513671875f, 0.4630879f, 0.2101680f, 1},
+       2e-6f},
+      {"vibrance hue 330 half protected",
+       da::Vibrance{50, 0},
+       SampleType::F32,
+       {0.5f, 0.25f, 0.375f, 1},
+       {0.513671875f, 0.2256143f, 0.3696431f, 1},
+       2e-6f},
+      // v = -0.5: S' = (1 - 1/8) x 0.5 x (0.5 + 0.25 x 0.5 x 1.5) = 0.30078125, max' = max + w v.
+      {"vibrance negative",
+       da::Vibrance{-50, 0},
+       SampleType::F32,
+       {0.5f, 0.4583333f, 0.25f, 1},
+       {0.4453125f, 0.4229889f, 0.3113708f, 1},
+       2e-6f},
       {"vibrance keeps grey",
        da::Vibrance{80, 0},
        SampleType::U8,
