@@ -1,6 +1,7 @@
 // Exact and chamfer distance fields against brute force and hand-computed cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -158,6 +159,53 @@ TEST(ExactFields, InsideAndOutsideAgainstBruteForce) {
     EXPECT_EQ((*inside)[i], empty[i] ? -0.5f : to_empty[i] - 0.5f);
     // Full coverage adds nothing for the nearest covered pixel.
     EXPECT_EQ((*outside)[i], full[i] ? -0.5f : (to_full[i] - 0.5f) + 0.0f);
+  }
+}
+
+TEST(ExactFields, OutsideCoverageTermAgainstBruteForce) {
+  // Fractional coverage (some above 1): an outside pixel lies (distance to the nearest covered
+  // centre - 0.5) plus the uncovered part of that pixel. Several covered pixels may be equally
+  // near; the field may take any of them.
+  const std::size_t w = 37;
+  const std::size_t h = 23;
+  std::mt19937 rng(11);
+  std::bernoulli_distribution on(0.12);
+  std::uniform_real_distribution<float> amount(0.01f, 1.25f);
+  Map cover = *Map::try_new(w, h);
+  for (float& v : cover.values) {
+    v = on(rng) ? amount(rng) : 0.0f;
+  }
+  auto outside = dist_outside(cover);
+  ASSERT_TRUE(outside);
+  for (std::size_t i = 0; i < cover.values.size(); ++i) {
+    if (cover.values[i] > EMPTY_COVERAGE) {
+      EXPECT_EQ((*outside)[i], -0.5f) << i;
+      continue;
+    }
+    auto x = static_cast<std::int64_t>(i % w);
+    auto y = static_cast<std::int64_t>(i / w);
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::vector<float> candidates;
+    for (std::size_t j = 0; j < cover.values.size(); ++j) {
+      if (cover.values[j] <= EMPTY_COVERAGE) {
+        continue;
+      }
+      std::int64_t dx = static_cast<std::int64_t>(j % w) - x;
+      std::int64_t dy = static_cast<std::int64_t>(j / w) - y;
+      std::int64_t d2 = dx * dx + dy * dy;
+      if (d2 < best) {
+        best = d2;
+        candidates.clear();
+      }
+      if (d2 == best) {
+        float d = std::sqrt(static_cast<float>(d2));
+        candidates.push_back((d - 0.5f) + (1.0f - std::min(cover.values[j], 1.0f)));
+      }
+    }
+    ASSERT_FALSE(candidates.empty());
+    bool matches = std::any_of(candidates.begin(), candidates.end(),
+                               [&](float c) { return std::abs((*outside)[i] - c) <= 1e-6f; });
+    EXPECT_TRUE(matches) << "pixel " << i << " holds " << (*outside)[i];
   }
 }
 

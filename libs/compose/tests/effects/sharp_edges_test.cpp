@@ -116,6 +116,49 @@ TEST(SharpEdges, DiagonalRunSharesOneNormal) {
   }
 }
 
+TEST(SharpEdges, InsideBevelFieldStaysWithinTheExactOneOffTheEdge) {
+  // An anti-aliased disc of radius 9.3 (coverage by 16 x 16 samples per pixel).
+  const std::size_t n = 32;
+  Map disc = *Map::try_new(n, n);
+  for (std::size_t y = 0; y < n; ++y) {
+    for (std::size_t x = 0; x < n; ++x) {
+      int inside = 0;
+      for (int sy = 0; sy < 16; ++sy) {
+        for (int sx = 0; sx < 16; ++sx) {
+          double px = x + (sx + 0.5) / 16 - 15.7;
+          double py = y + (sy + 0.5) / 16 - 16.2;
+          inside += px * px + py * py <= 9.3 * 9.3 ? 1 : 0;
+        }
+      }
+      disc.values[y * n + x] = static_cast<float>(inside) / 256.0f;
+    }
+  }
+  const float size = 3.0f;
+  auto sharp = sharp_edges(disc);
+  ASSERT_TRUE(sharp);
+  ASSERT_FALSE(sharp->is_empty());
+  auto bevel = bevel_dist_inside(disc, *sharp, size);
+  auto exact = dist_inside(disc);
+  ASSERT_TRUE(bevel && exact);
+  // Refinement only ever finds a nearer edge than the nearest empty pixel's centre, and is not
+  // tried beyond size + 2 from the edge. Edge pixels themselves hold their own sub-pixel offset,
+  // which may lie beyond the exact value (a diagonal edge pixel of high coverage next to an empty
+  // pixel), so they are checked for that instead.
+  int refined = 0;
+  for (std::size_t i = 0; i < disc.values.size(); ++i) {
+    if (auto edge = sharp->get(i)) {
+      EXPECT_EQ((*bevel)[i], edge->offset) << i;
+      continue;
+    }
+    EXPECT_LE((*bevel)[i], (*exact)[i]) << i;
+    if ((*exact)[i] + 0.5f > size + 2) {
+      EXPECT_EQ((*bevel)[i], (*exact)[i]) << i;
+    }
+    refined += (*bevel)[i] < (*exact)[i] ? 1 : 0;
+  }
+  EXPECT_GT(refined, 0);
+}
+
 TEST(DistanceField, KindsDispatch) {
   Map m = horizontal_edge(0.25f);
   auto stroke = distance_field(FieldKind::StrokeOutsideExact, m.values, 8, 8, 0);
