@@ -132,6 +132,21 @@ de::StrokeFx stroke(de::StrokePosition position, float size) {
   return s;
 }
 
+// A smooth bevel of size 1 lit from angle 0 at altitude 30, a green highlight and a black shadow,
+// both Normal at full opacity.
+de::Bevel bevel_lit(de::BevelStyle style) {
+  de::Bevel b;
+  b.style = style;
+  b.size = 1;
+  b.angle = 0;
+  b.altitude = 30;
+  b.highlight = de::FxCommon::make(BlendMode::Normal, 1);
+  b.highlight_color = Color::rgb(0, 1, 0);
+  b.shadow = de::FxCommon::make(BlendMode::Normal, 1);
+  b.shadow_color = Color::rgb(0, 0, 0);
+  return b;
+}
+
 de::Glow glow(de::GlowTechnique technique, float size, de::GlowSource source) {
   de::Glow g;
   g.technique = technique;
@@ -155,7 +170,55 @@ TEST(EffectPass, EffectKindsOnARow) {
     bool blend_interior;
     std::vector<Rgba> want;
   };
+  constexpr Rgba HALF_R{1, 0, 0, 0.5f};
   const Case cases[] = {
+      // Bevels of size 1 light the shape itself (a tent of size 1 does not blur) from angle 0 at
+      // altitude 30: L = (cos 30, 0, 1/2). A slope dx shades c = (1/2 - dx cos 30) /
+      // sqrt(1 + dx^2); dx = 0.5 gives c = 0.0599153, a shadow of (1/2 - c) / (1/2) = 0.8801694,
+      // dx = -0.5 a highlight of (c - 1/2) / (1/2) = 0.6690244, dx = +-0.25 a shadow of 0.4499416
+      // or a highlight of 0.3902265.
+      // An outer bevel marks only pixels not fully covered, with height of their own, and paints
+      // them on the backdrop before the body: black 0.8801694 at 1 and green 0.6690244 at 3, both
+      // under the half-covered body.
+      {"outer bevel under the body",
+       {CLEAR, HALF_R, R, HALF_R, CLEAR},
+       {de::make_effect<K_::BevelEmboss>(bevel_lit(de::BevelStyle::OuterBevel))},
+       BlendMode::Normal,
+       1,
+       false,
+       {W, {0.5599153f, 0.0599153f, 0.0599153f, 1}, R, {0.6654878f, 0.5f, 0.1654878f, 1}, W}},
+      // An emboss adds the ground pass (every pixel with height or a neighbour with height) faded
+      // by the coverage to the inner pass (times the coverage), and paints over the body: shadows
+      // 0.4499416 at 0 and 0.5 x 0.8801694 + 0.5 x 0.8801694 at 1, highlights likewise at 3 and
+      // 0.3902265 at 4.
+      {"emboss over the body",
+       {CLEAR, HALF_R, R, HALF_R, CLEAR},
+       {de::make_effect<K_::BevelEmboss>(bevel_lit(de::BevelStyle::Emboss))},
+       BlendMode::Normal,
+       1,
+       false,
+       {{0.5500584f, 0.5500584f, 0.5500584f, 1},
+        {0.1198306f, 0.0599153f, 0.0599153f, 1},
+        R,
+        {0.3309756f, 0.8345122f, 0.1654878f, 1},
+        {0.6097735f, 1, 0.6097735f, 1}}},
+      // A gradient stroke is placed in the box of the shape (1..4, grown by nothing for width 1):
+      // at angle 0 and scale 2, t = (x - 2.5) / 6 + 0.5, from green to blue.
+      {"gradient outside stroke",
+       {CLEAR, R, R, R, CLEAR},
+       {de::make_effect<K_::Stroke>([] {
+         auto s = stroke(de::StrokePosition::Outside, 1);
+         de::Gradient g;
+         g.stops = {{0.0f, Color::rgb(0, 1, 0)}, {1.0f, Color::rgb(0, 0, 1)}};
+         g.angle = 0;
+         g.scale = 2;
+         s.paint = g;
+         return s;
+       }())},
+       BlendMode::Normal,
+       1,
+       false,
+       {{0, 11.0f / 12.0f, 1.0f / 12.0f, 1}, R, R, R, {0, 0.25f, 0.75f, 1}}},
       {"drop shadow falls right",
        {CLEAR, R, CLEAR, CLEAR},
        {de::make_effect<K_::DropShadow>(shadow_right(false))},
