@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/extents.hpp"
+#include "compose/fx_maps.hpp"
 #include "compose/render.hpp"
 #include "compose/shape_split.hpp"
 #include "compose/tests/fixtures.hpp"
@@ -127,6 +128,29 @@ TEST(ShapeRender, Extents) {
   std::get<doc::Group>(empty_frame.content.value).children.clear();
   EXPECT_EQ(extents::layer_bounds(empty_frame, d.bounds()),
             extents::frame_stroke_bounds(empty_frame, d.bounds()));
+}
+
+TEST(ShapeRender, EffectMapsOfAnOutlineShapeNeedNoOutlinePlanes) {
+  doc::Document d = document(ColorMode::Rgb, SampleType::U8, 24, 24);
+  doc::vector::ShapeLayer filled;
+  filled.path = square(6, 6, 16, 16);
+  filled.fill = doc::Fill{color::Color::rgb(1, 0, 0)};
+  filled.cache = vector::render_shape(filled, d.pixel_format(), d.bounds());
+  doc::Layer layer("shape", doc::LayerContent{std::move(filled)});
+  doc::effects::StrokeFx outside;
+  outside.position = doc::effects::StrokePosition::Outside;
+  outside.size = 2;
+  layer.effects.items = {doc::effects::make_effect<doc::effects::EffectKind::Stroke>(outside)};
+  ASSERT_TRUE(extents::effect_outline(layer));
+  // With transparency shapes the effect shape is drawn from the outline; without, it is not.
+  for (bool shapes : {true, false}) {
+    layer.advanced.transparency_shapes = shapes;
+    const Ctx ctx = Ctx::for_doc(d);
+    auto maps = fx::effect_maps(layer, d.bounds(), ctx);
+    ASSERT_TRUE(maps);
+    EXPECT_EQ((*maps)->from_outline, shapes);
+    EXPECT_EQ((*maps)->outline_outside.has_value(), !shapes);
+  }
 }
 
 TEST(ShapeRender, ShapeExtents) {
