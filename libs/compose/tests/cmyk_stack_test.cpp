@@ -195,7 +195,7 @@ TEST(CmykStack, AcceptanceAndRefusals) {
   EXPECT_TRUE(cmyk::supports(hue));
   // 64 nested groups pass, 65 do not.
   auto nest = [&](int levels) {
-    doc::Document n = cmyk_doc();
+    doc::Document n = cmyk_doc(SampleType::U8);
     doc::Layer inner = group({});
     for (int k = 1; k < levels; ++k) {
       std::vector<doc::Layer> kids;
@@ -205,8 +205,11 @@ TEST(CmykStack, AcceptanceAndRefusals) {
     n.layers.push_back(std::move(inner));
     return n;
   };
-  EXPECT_TRUE(cmyk::supports(nest(64)));
-  EXPECT_FALSE(cmyk::supports(nest(66)));
+  for (const auto& [levels, accepted] : {std::pair{64, true}, {65, false}, {66, false}}) {
+    const doc::Document n = nest(levels);
+    EXPECT_EQ(cmyk::supports(n), accepted) << levels;
+    EXPECT_EQ(cmyk::split::supports(n), accepted) << levels;
+  }
   EXPECT_TRUE(cmyk::separable(M::Multiply));
   EXPECT_FALSE(cmyk::separable(M::PassThrough));
   EXPECT_FALSE(cmyk::separable(M::Luminosity));
