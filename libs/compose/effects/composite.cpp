@@ -164,7 +164,13 @@ float stroke_outer(const de::StrokeFx& s) { return de::stroke_widths(s.position,
 
 void make_relative(Plane& m, const Plane& s) {
   for (std::size_t i = 0; i < m.size(); ++i) {
-    m[i] = relative_to_shape(m[i], s[i]);
+    // Inside the shape a zero stays itself (0 / s is 0 with its sign, below 1): most of a map
+    // that only reaches in from the edge needs no division.
+    if (!inside(s[i])) {
+      m[i] = 0.0f;
+    } else if (m[i] != 0.0f) {
+      m[i] = std::min(m[i] / s[i], 1.0f);
+    }
   }
 }
 
