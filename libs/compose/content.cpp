@@ -19,7 +19,7 @@ namespace ostrel::compose::content {
 
 namespace {
 
-thread_local Pixels SPARE;
+thread_local Pixels SCRATCH;
 
 void apply_mask_values(Buffer& buffer, const std::vector<float>& values) {
   const std::size_t n = std::min(buffer.pixels.size(), values.size());
@@ -37,7 +37,7 @@ Buffer scratch_buffer(const Rect& rect) {
   }
   Buffer b;
   b.rect = rect;
-  b.pixels.swap(SPARE);
+  b.pixels.swap(SCRATCH);
   b.pixels.resize(n, Rgba{});
   return b;
 }
@@ -46,8 +46,8 @@ void recycle_buffer(Buffer buffer) {
   if (buffer.pixels.capacity() > SCRATCH_LIMIT) {
     return;
   }
-  if (buffer.pixels.capacity() > SPARE.capacity()) {
-    SPARE.swap(buffer.pixels);
+  if (buffer.pixels.capacity() > SCRATCH.capacity()) {
+    SCRATCH.swap(buffer.pixels);
   }
 }
 

@@ -71,6 +71,13 @@ void Ctx::prepare_tones(const std::vector<doc::Layer>& layers, std::size_t depth
 }
 
 Ctx Ctx::for_doc(const doc::Document& doc) {
+  auto patterns = std::make_shared<pattern::PreparedPatterns>(
+      doc.patterns, pattern::PreparedPatterns::RENDER_BUDGET);
+  patterns->in_mode(doc.mode);
+  return for_doc(doc, std::move(patterns));
+}
+
+Ctx Ctx::for_doc(const doc::Document& doc, std::shared_ptr<pattern::PreparedPatterns> patterns) {
   Ctx ctx;
   ctx.canvas_ = doc.bounds();
   ctx.global_light_ = doc.global_light;
@@ -80,9 +87,7 @@ Ctx Ctx::for_doc(const doc::Document& doc) {
   auto tones = std::make_shared<std::vector<ToneEntry>>();
   prepare_tones(doc.layers, 0, *tones);
   ctx.tones_ = std::move(tones);
-  ctx.patterns_ = std::make_shared<pattern::PreparedPatterns>(
-      doc.patterns, pattern::PreparedPatterns::RENDER_BUDGET);
-  ctx.patterns_->in_mode(doc.mode);
+  ctx.patterns_ = std::move(patterns);
   const geom::Rect bounds = doc.bounds();
   ctx.over_budget_ = fx_cache::fx_over_budget(
       doc.layers, bounds,

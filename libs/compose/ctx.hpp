@@ -71,6 +71,8 @@ class Ctx {
  public:
   // The context of a document render.
   static Ctx for_doc(const doc::Document& doc);
+  // The same drawing patterns from `patterns` instead of the document's own.
+  static Ctx for_doc(const doc::Document& doc, std::shared_ptr<pattern::PreparedPatterns> patterns);
   // The context of one layer rendered without its document: `rect` as canvas, the default global
   // light, RGB at float depth, tone tables for that layer.
   static Ctx for_layer(const doc::Layer& layer, const geom::Rect& rect);

@@ -178,6 +178,18 @@ const raster::Surface* Layer::surface() const {
 
 raster::Surface* Layer::surface_mut() { return std::get_if<raster::Surface>(&content.value); }
 
+raster::Surface* Layer::cached_raster_mut() {
+  std::optional<raster::Surface>* cache = nullptr;
+  if (auto* smart = std::get_if<SmartObject>(&content.value)) {
+    cache = &smart->cache;
+  } else if (auto* text = std::get_if<TextLayer>(&content.value)) {
+    cache = &text->cache;
+  } else if (auto* shape = std::get_if<vector::ShapeLayer>(&content.value)) {
+    cache = &shape->cache;
+  }
+  return cache && *cache ? &**cache : nullptr;
+}
+
 bool Layer::has_background_traits() const {
   return content.kind() == ContentKind::Pixel && locks.transparency && locks.position && !clipped;
 }

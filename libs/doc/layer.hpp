@@ -141,6 +141,9 @@ struct alignas(64) Layer {
   const raster::Surface* surface() const;
   // The surface of a pixel layer only; cached rasters are never handed out for editing.
   raster::Surface* surface_mut();
+  // The cached raster of a type, shape or smart-object layer, for code that rebuilds it whole
+  // (never the pixels of a pixel layer, never the fill cache).
+  raster::Surface* cached_raster_mut();
   // A pixel layer with transparency and position locked that is not clipped.
   bool has_background_traits() const;
   // The artboard of a group holding one.

@@ -9,6 +9,9 @@
 #include "compose/bands.hpp"
 #include "compose/cmyk/ink_stack.hpp"
 #include "compose/composite.hpp"
+#include "compose/content.hpp"
+#include "compose/ctx_effects.hpp"
+#include "compose/fill/gradient_fill.hpp"
 #include "compose/fx_entry.hpp"
 #include "compose/layer_model.hpp"
 #include "compose/render.hpp"
@@ -200,6 +203,59 @@ void stand_in_effect(doc::effects::Effect& effect, const ChannelMap& map) {
   }
 }
 
+void stand_in_fill(doc::Fill& fill, const ChannelMap& map, color::SampleType depth) {
+  if (auto* colour = std::get_if<color::Color>(&fill.value)) {
+    // The inks the ink compositor draws for this colour: as a surface of the document's depth
+    // stores them, quantised, not the exact conversion.
+    color::Color inks{color::ColorMode::Cmyk, {}, colour->alpha};
+    const Rect unit{0, 0, 1, 1};
+    auto one = gradient_fill::render_cmyk_fill(doc::Fill{*colour}, unit, unit, depth);
+    if (one && *one) {
+      const std::vector<float> p = (*one)->pixel(0, 0);
+      for (std::size_t i = 0; i < 4 && i < p.size(); ++i) {
+        inks.c[i] = p[i];
+      }
+      if (p.size() >= 5) {
+        inks.alpha = p[4];
+      }
+    } else {
+      inks.c = colour->in_mode(color::ColorMode::Cmyk).c;
+    }
+    *colour = substitute_color(inks, map);
+  } else if (auto* g = std::get_if<doc::FillGradient>(&fill.value)) {
+    for (auto& stop : g->stops) {
+      stop.second = substitute_color(stop.second, map);
+    }
+  }
+}
+
+namespace {
+
+// A fill layer's cache in substitute values, and its fill: a current cache is converted with the
+// fill, so it stays current; a gradient without one gets a cache rendered in inks, so that the
+// substitute draws the gradient as the ink compositor does rather than from converted stops.
+void stand_in_fill_layer(doc::Layer& layer, doc::Fill& fill, const ChannelMap& map,
+                         color::SampleType depth, const Rect& canvas) {
+  if (layer.fill_cache && layer.fill_cache->fill == fill) {
+    layer.fill_cache->surface = stand_in_surface(layer.fill_cache->surface, map);
+    stand_in_fill(layer.fill_cache->fill, map, depth);
+  } else if (std::holds_alternative<doc::FillGradient>(fill.value)) {
+    const Rect frame = content::fill_frame(layer, canvas);
+    const std::int32_t reach = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{fx::margin(layer)} + 1, INT32_MAX));
+    const Rect area = canvas.inflate(reach);
+    auto rendered = gradient_fill::render_cmyk_fill(fill, area, frame, depth);
+    if (rendered && *rendered) {
+      doc::Fill cache_fill = fill;
+      stand_in_fill(cache_fill, map, depth);
+      layer.fill_cache = doc::FillCache{std::move(cache_fill), stand_in_surface(**rendered, map)};
+    }
+  }
+  stand_in_fill(fill, map, depth);
+}
+
+}  // namespace
+
 void stand_in_layer(doc::Layer& layer, const ChannelMap& map, color::SampleType depth,
                     const Rect& canvas) {
   if (!layer.visible) {
@@ -207,6 +263,8 @@ void stand_in_layer(doc::Layer& layer, const ChannelMap& map, color::SampleType 
   }
   if (raster::Surface* s = layer.surface_mut()) {
     *s = stand_in_surface(*s, map);
+  } else if (raster::Surface* cached = layer.cached_raster_mut()) {
+    *cached = stand_in_surface(*cached, map);
   } else if (auto* children = layer.children_mut()) {
     for (doc::Layer& child : *children) {
       stand_in_layer(child, map, depth, canvas);
@@ -217,10 +275,8 @@ void stand_in_layer(doc::Layer& layer, const ChannelMap& map, color::SampleType 
     } else if (auto* curves = std::get_if<doc::adjust::Curves>(&adj->value)) {
       remap_tone(*curves, map, std::vector<doc::adjust::CurvePoint>{});
     }
-  } else if (auto* smart = std::get_if<doc::SmartObject>(&layer.content.value)) {
-    if (smart->cache) {
-      smart->cache = stand_in_surface(*smart->cache, map);
-    }
+  } else if (auto* fill = std::get_if<doc::Fill>(&layer.content.value)) {
+    stand_in_fill_layer(layer, *fill, map, depth, canvas);
   }
   for (auto& effect : layer.effects.items) {
     stand_in_effect(effect, map);
@@ -239,26 +295,47 @@ doc::Document stand_in(const doc::Document& doc, const ChannelMap& map) {
   return copy;
 }
 
+namespace {
+
+// The substitutes hold ink complements, not colours: nothing may convert them through a CMYK
+// space, mix them in Lab or treat them as float data.
+RenderState stand_in_state() { return RenderState{nullptr, false, false}; }
+
+}  // namespace
+
+void StandIn::prepare(const Rect& band) const {
+  ctx.set_fx_clip(band);
+  ctx::prepare_effects(doc->layers, band, [&](const doc::Layer& layer) {
+    with_state(stand_in_state(), [&] { fx::prepare_maps(layer, band, ctx); });
+  });
+}
+
 Buffer StandIn::tile(const Rect& rect) const {
   Buffer buffer = Buffer::transparent(rect);
-  in_blend_space(false, false,
-                 [&] { composite::composite_stack_at(doc->layers, buffer, ctx, true, false); });
+  with_state(stand_in_state(),
+             [&] { composite::composite_stack_at(doc->layers, buffer, ctx, true, false); });
   return buffer;
+}
+
+Ctx stand_in_context(const doc::Document& substitute) {
+  return Ctx::for_doc(substitute, std::make_shared<pattern::PreparedPatterns>(
+                                      std::span<const doc::pattern::Pattern>{},
+                                      pattern::PreparedPatterns::RENDER_BUDGET));
 }
 
 void render_bands(const doc::Document& doc, const Rect& rect, std::int32_t band_rows,
                   std::int32_t tile, const std::function<bool(CmykBuffer&&)>& consume) {
   const doc::Document a_doc = stand_in(doc, COLOUR_INKS);
   const doc::Document b_doc = stand_in(doc, BLACK_INK);
-  const StandIn a{Ctx::for_doc(a_doc), &a_doc};
-  const StandIn b{Ctx::for_doc(b_doc), &b_doc};
+  const StandIn a{stand_in_context(a_doc), &a_doc};
+  const StandIn b{stand_in_context(b_doc), &b_doc};
   const std::uint32_t rows = render::band_rows_for(rect.width(), band_rows);
   for (std::int64_t y = rect.y0; y < rect.y1;) {
     const std::int64_t bottom = std::min<std::int64_t>(rect.y1, y + rows);
     const Rect band{rect.x0, static_cast<std::int32_t>(y), rect.x1,
                     static_cast<std::int32_t>(bottom)};
-    a.ctx.set_fx_clip(band);
-    b.ctx.set_fx_clip(band);
+    a.prepare(band);
+    b.prepare(band);
     CmykBuffer inks =
         render_with(band, tile, [&](const Rect& r) { return combine(a.tile(r), b.tile(r)); });
     if (!consume(std::move(inks))) {

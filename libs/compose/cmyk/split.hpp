@@ -33,6 +33,9 @@ void stand_in_layer(doc::Layer& layer, const ChannelMap& map, color::SampleType 
                     const Rect& canvas);
 // The colours of one layer effect replaced by substitute colours.
 void stand_in_effect(doc::effects::Effect& effect, const ChannelMap& map);
+// The colours of a fill replaced by substitute colours; a solid colour through the inks a surface
+// of `depth` stores for it.
+void stand_in_fill(doc::Fill& fill, const ChannelMap& map, color::SampleType depth);
 // The substitute of a colour: its inks' complements in red, green and blue, its alpha kept.
 color::Color substitute_color(const color::Color& colour, const ChannelMap& map);
 
@@ -41,9 +44,15 @@ struct StandIn {
   Ctx ctx;
   const doc::Document* doc = nullptr;
 
+  // Readies the context for one band: the effects clip, then the effect maps of the band.
+  void prepare(const Rect& band) const;
   // The RGB composite of `rect`, with the Lab and float flags off.
   Buffer tile(const Rect& rect) const;
 };
+
+// The render context of a substitute. Its pattern set is empty: no stack this route accepts
+// draws a pattern, so the document's patterns are never prepared.
+Ctx stand_in_context(const doc::Document& substitute);
 
 // Renders `rect` in ink bands, top to bottom, each band's tiles (`tile` pixels square) on the
 // worker pool, handing every band to `consume` on the calling thread until it returns false.

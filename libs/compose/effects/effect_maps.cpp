@@ -2,6 +2,7 @@
 #include "compose/effects/effect_maps.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "compose/effects/fx_identity.hpp"
 #include "compose/effects/queries.hpp"
@@ -31,7 +32,8 @@ raster::Result<Built> build_for(const doc::Layer& layer, const geom::Rect& want,
   sources.patterns = &ctx.patterns();
   sources.noise = ctx.noise();
   sources.from_outline = from_outline;
-  auto maps = effects::composite::build_maps_prepared(layer, *shape, want, sources);
+  // The shape is not needed afterwards: the map set takes it over.
+  auto maps = effects::composite::build_maps_prepared(layer, std::move(*shape), want, sources);
   if (!maps) {
     return std::unexpected(maps.error());
   }

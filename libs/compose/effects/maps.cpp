@@ -309,20 +309,30 @@ raster::Result<std::vector<Map>> maps_of(const de::Effect& effect, const Map& sh
   }
 }
 
-}  // namespace
-
-raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Map& shape,
-                                           const geom::Rect& rect, const MapSources& sources) {
+// The map set; the shape is copied into it, or with `take` (the very same map) moved in once
+// every map has been built from it.
+raster::Result<FxMaps> build_from(const doc::Effects& effects, const Map& shape,
+                                  const geom::Rect& rect, const MapSources& sources, Map* take) {
   FxMaps out;
   out.frame = rect;
   out.width = shape.width;
   out.height = shape.height;
   out.from_outline = sources.from_outline;
-  auto kept = copy_of(shape);
-  if (!kept) {
-    return std::unexpected(kept.error());
+  if (take == nullptr) {
+    auto kept = copy_of(shape);
+    if (!kept) {
+      return std::unexpected(kept.error());
+    }
+    out.shape = std::move(kept->values);
   }
-  out.shape = std::move(kept->values);
+  auto done = [&]() -> raster::Result<FxMaps> {
+    if (take != nullptr) {
+      out.shape = std::move(take->values);
+      take->width = 0;
+      take->height = 0;
+    }
+    return std::move(out);
+  };
 
   std::vector<const de::Effect*> enabled;
   for (const de::Effect& e : effects.items) {
@@ -354,7 +364,7 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
     }
   }
   if (!any_stroke) {
-    return out;
+    return done();
   }
 
   bool all_exact = std::all_of(widths.begin(), widths.end(), distance::stroke_outside_exact);
@@ -394,7 +404,19 @@ raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Ma
       return std::unexpected(r.error());
     }
   }
-  return out;
+  return done();
+}
+
+}  // namespace
+
+raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Map& shape,
+                                           const geom::Rect& rect, const MapSources& sources) {
+  return build_from(effects, shape, rect, sources, nullptr);
+}
+
+raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, Map&& shape,
+                                           const geom::Rect& rect, const MapSources& sources) {
+  return build_from(effects, shape, rect, sources, &shape);
 }
 
 raster::Result<FxMaps> build_maps(const doc::Layer& layer, const Map& shape, const geom::Rect& rect,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "compose/effects/bevel.hpp"
 #include "compose/effects/map.hpp"
@@ -58,10 +59,18 @@ struct MapSources {
 // cannot be had the error is returned.
 raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, const Map& shape,
                                            const geom::Rect& rect, const MapSources& sources);
+// The same taking the shape over (no copy of it is made); the map is left empty.
+raster::Result<FxMaps> build_maps_prepared(const doc::Effects& effects, Map&& shape,
+                                           const geom::Rect& rect, const MapSources& sources);
 inline raster::Result<FxMaps> build_maps_prepared(const doc::Layer& layer, const Map& shape,
                                                   const geom::Rect& rect, MapSources sources) {
   sources.shape_layer = layer.content.kind() == doc::ContentKind::Shape;
   return build_maps_prepared(layer.effects, shape, rect, sources);
+}
+inline raster::Result<FxMaps> build_maps_prepared(const doc::Layer& layer, Map&& shape,
+                                                  const geom::Rect& rect, MapSources sources) {
+  sources.shape_layer = layer.content.kind() == doc::ContentKind::Shape;
+  return build_maps_prepared(layer.effects, std::move(shape), rect, sources);
 }
 
 // The same for a caller without a render (the transform tool's live preview): the document's

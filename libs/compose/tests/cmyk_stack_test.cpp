@@ -133,6 +133,36 @@ TEST(CmykStack, BufferCompositorGoldens) {
        },
        {127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1},
        1e-6f},
+      // Posterize in 4 levels on light values, 8-bit: light 0.8 (code 204) falls in the top
+      // level (1), 0.4 (code 102) in the second (85/255), 0.6 (code 153) in the third (170/255),
+      // 1 stays 1.
+      {"posterize",
+       [] {
+         doc::Document d = cmyk_doc(SampleType::U8);
+         d.layers.push_back(solid(d, d.bounds(), {0.2f, 0.6f, 0, 0.4f, 1}));
+         d.layers.push_back(doc::Layer(
+             "posterize", doc::LayerContent{doc::adjust::Adjustment{doc::adjust::Posterize{4}}}));
+         return d;
+       },
+       {0, 170 / 255.0f, 0, 85 / 255.0f, 1},
+       1e-6f},
+      // Levels in the CMYK tone space, 8-bit: the cyan channel's white input at 0.5 doubles the
+      // light value (0.2 -> 0.4, cyan 0.6); black's output floor 0.2 lifts light 0.4 to
+      // 0.2 + 0.4 x 0.8 = 0.52 (black 0.48, to the nearest 1/255); magenta is untouched.
+      {"levels on inks",
+       [] {
+         doc::Document d = cmyk_doc(SampleType::U8);
+         d.layers.push_back(solid(d, d.bounds(), {0.8f, 0.2f, 0, 0.6f, 1}));
+         doc::adjust::Levels levels;
+         levels.space = doc::adjust::ToneSpace::Cmyk;
+         levels.per_channel[0].in_white = 0.5f;
+         levels.black.out_black = 0.2f;
+         d.layers.push_back(
+             doc::Layer("levels", doc::LayerContent{doc::adjust::Adjustment{levels}}));
+         return d;
+       },
+       {0.6f, 0.2f, 0, 0.48f, 1},
+       0.6f / 255.0f},
       // Pass-through group at opacity 0.5 holding Multiply: halfway between before and after.
       {"pass-through group at half opacity",
        [] {
@@ -175,8 +205,15 @@ TEST(CmykStack, BufferCompositorGoldens) {
     SCOPED_TRACE(c.name);
     doc::Document d = c.make();
     ASSERT_TRUE(cmyk::supports(d));
-    raster::Surface s = render::flatten_to_surface(d, CMYKA, std::nullopt);
-    expect_inks(s.pixel(0, 0), c.left, c.tol);
+    // The ink bands come from the buffer compositor even where the native stack would take the
+    // document.
+    std::vector<cmyk::Ink> inks;
+    ASSERT_TRUE(cmyk::render_cmyk_bands_with(d, d.bounds(), 256, [&](cmyk::CmykBuffer&& band) {
+      inks.insert(inks.end(), band.pixels.begin(), band.pixels.end());
+      return true;
+    }));
+    ASSERT_FALSE(inks.empty());
+    expect_inks(std::vector<float>(inks[0].begin(), inks[0].end()), c.left, c.tol);
   }
 }
 
@@ -195,7 +232,7 @@ TEST(CmykStack, AcceptanceAndRefusals) {
   EXPECT_TRUE(cmyk::supports(hue));
   // 64 nested groups pass, 65 do not.
   auto nest = [&](int levels) {
-    doc::Document n = cmyk_doc();
+    doc::Document n = cmyk_doc(SampleType::U8);
     doc::Layer inner = group({});
     for (int k = 1; k < levels; ++k) {
       std::vector<doc::Layer> kids;
@@ -205,8 +242,11 @@ TEST(CmykStack, AcceptanceAndRefusals) {
     n.layers.push_back(std::move(inner));
     return n;
   };
-  EXPECT_TRUE(cmyk::supports(nest(64)));
-  EXPECT_FALSE(cmyk::supports(nest(66)));
+  for (const auto& [levels, accepted] : {std::pair{64, true}, {65, false}, {66, false}}) {
+    const doc::Document n = nest(levels);
+    EXPECT_EQ(cmyk::supports(n), accepted) << levels;
+    EXPECT_EQ(cmyk::split::supports(n), accepted) << levels;
+  }
   EXPECT_TRUE(cmyk::separable(M::Multiply));
   EXPECT_FALSE(cmyk::separable(M::PassThrough));
   EXPECT_FALSE(cmyk::separable(M::Luminosity));

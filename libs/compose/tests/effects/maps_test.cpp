@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "compose/effects/maps.hpp"
@@ -191,6 +192,18 @@ TEST(EffectMaps, ListsPlanesStagesAndFrames) {
   EXPECT_EQ(maps->stroke_frames[0].frame, (Rect{101, 50, 108, 56}));
   EXPECT_EQ(maps->frame, region);
   EXPECT_TRUE(maps->skipped.empty());
+
+  // Handing the shape over builds the same set without copying it; the shape is left empty.
+  Map handed = shape;
+  auto taken = composite::build_maps_prepared(fx, std::move(handed), region, sources);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->shape, maps->shape);
+  EXPECT_EQ(taken->shape, shape.values);
+  ASSERT_EQ(taken->maps.size(), maps->maps.size());
+  EXPECT_EQ(taken->maps[3][0].values, maps->maps[3][0].values);
+  EXPECT_EQ(taken->inside, maps->inside);
+  EXPECT_EQ(taken->outside, maps->outside);
+  EXPECT_TRUE(handed.values.empty());
 }
 
 TEST(EffectMaps, StrokePlanesFollowTheOuterWidths) {
