@@ -8,6 +8,7 @@
 
 #include "compose/cmyk/ink_stack.hpp"
 #include "compose/cmyk/split.hpp"
+#include "compose/effects/fx_cache.hpp"
 #include "fixtures.hpp"
 
 namespace {
@@ -255,6 +256,23 @@ TEST(StandInRender, SubstituteGoldens) {
     ASSERT_TRUE(cmyk::split::supports(d));
     expect_inks(through_substitutes(d), c.want, c.depth == SampleType::U8 ? TOL : 1e-4f);
   }
+}
+
+TEST(StandInRender, PrepareBuildsTheBandsEffectMaps) {
+  if (fx_cache::no_cache()) {
+    GTEST_SKIP() << "effect caching is switched off";
+  }
+  doc::Document d = document(ColorMode::Cmyk, SampleType::U8, 4, 1);
+  d.layers.push_back(solid(d, {1, 0, 2, 1}, {0, 1, 0, 0, 1}));
+  d.layers.back().effects.items = {
+      de::make_effect<K::DropShadow>(shadow_right(cmyk(0, 0, 0.6f, 0), M::Multiply))};
+  const doc::Document a = cmyk::split::stand_in(d, cmyk::split::COLOUR_INKS);
+  const cmyk::split::StandIn stand_in{cmyk::split::stand_in_context(a), &a};
+  fx_cache::purge_effect_cache();
+  const Rect band{0, 0, 4, 1};
+  stand_in.prepare(band);
+  EXPECT_EQ(stand_in.ctx.fx_clip(), band);
+  EXPECT_GT(fx_cache::effect_cache_bytes(), 0u);
 }
 
 TEST(StandInRender, FillLayersOfTheSubstitute) {
