@@ -20,10 +20,10 @@ namespace ostrel::compose::effects {
 // fills it, which costs more than the fill itself; failure only leaves that to the fill.
 void prefault(void* data, std::size_t bytes);
 
-// n copies of `value`, or the raster library's allocation error (too large, or not enough memory
-// for the byte count). The memory budget is checked before anything is reserved.
+// The byte count of n elements of T once the memory budget has admitted it, or the raster
+// library's error (too large, or over the budget).
 template <class T>
-raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
+raster::Result<std::size_t> admit_elements(std::size_t n) {
   if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
     return std::unexpected(raster::Error::too_large());
   }
@@ -33,6 +33,18 @@ raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
       return std::unexpected(admitted.error());
     }
   }
+  return bytes;
+}
+
+// n copies of `value`, or the raster library's allocation error (too large, or not enough memory
+// for the byte count). The memory budget is checked before anything is reserved.
+template <class T>
+raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
+  auto admitted = admit_elements<T>(n);
+  if (!admitted) {
+    return std::unexpected(admitted.error());
+  }
+  std::size_t bytes = *admitted;
   try {
     std::vector<T> out;
     out.reserve(n);
@@ -51,15 +63,11 @@ raster::Result<std::vector<T>> try_vector(std::size_t n, const T& value = T{}) {
 template <class T>
 raster::Result<std::unique_ptr<T[]>> try_scratch(std::size_t n) {
   static_assert(std::is_trivial_v<T>);
-  if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
-    return std::unexpected(raster::Error::too_large());
+  auto admitted = admit_elements<T>(n);
+  if (!admitted) {
+    return std::unexpected(admitted.error());
   }
-  std::size_t bytes = n * sizeof(T);
-  if (bytes > 0) {
-    if (auto admitted = raster::admit_reservation(bytes); !admitted) {
-      return std::unexpected(admitted.error());
-    }
-  }
+  std::size_t bytes = *admitted;
   std::unique_ptr<T[]> out(new (std::nothrow) T[n]);
   if (out == nullptr && n > 0) {
     return std::unexpected(raster::Error::out_of_memory(bytes));
