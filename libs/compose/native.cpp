@@ -118,6 +118,36 @@ void mix_pixel(float* p, std::size_t channels, const float* src, std::size_t cop
   p[channels] = b;
 }
 
+template <std::size_t N>
+void mix_item(const Item& item, const Rect& rect, std::span<std::array<float, N>> running,
+              std::vector<float>& samples, std::vector<float>& mask_values) {
+  constexpr std::size_t channels = N - 1;
+  if (!item.surface || !(item.opacity > 0.0f) || skipped(*item.surface, rect)) {
+    return;
+  }
+  const std::size_t g = item.surface->channels();
+  const bool alpha = item.surface->format().alpha && g > channels;
+  item.surface->read_region_into(rect, samples);
+  if (item.mask) {
+    item.mask->values_into(rect, mask_values);
+  } else {
+    mask_values.assign(running.size(), 1.0f);
+  }
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    const float* src = samples.data() + i * g;
+    const float w = item.opacity * (alpha ? src[channels] : 1.0f) * clamp01(mask_values[i]);
+    if (!(w > 0.0f)) {
+      continue;
+    }
+    mix_pixel(running[i].data(), channels, src, std::min(g, channels), w);
+  }
+}
+
+template void mix_item<4>(const Item&, const Rect&, std::span<std::array<float, 4>>,
+                          std::vector<float>&, std::vector<float>&);
+template void mix_item<5>(const Item&, const Rect&, std::span<std::array<float, 5>>,
+                          std::vector<float>&, std::vector<float>&);
+
 bool collect(std::span<const doc::Layer> layers, color::ColorMode pixels, color::SampleType depth,
              bool allowed, std::vector<Item>& items, std::uint32_t level) {
   if (level > MAX_NESTING) {
@@ -209,25 +239,7 @@ void InkStack::composite(const Rect& rect, std::vector<Ink>& inks, std::vector<f
       }
       continue;
     }
-    if (!item.surface || !(item.opacity > 0.0f) || skipped(*item.surface, rect)) {
-      continue;
-    }
-    const std::size_t g = item.surface->channels();
-    const bool alpha = item.surface->format().alpha && g > 4;
-    item.surface->read_region_into(rect, samples);
-    if (item.mask) {
-      item.mask->values_into(rect, mask_values);
-    } else {
-      mask_values.assign(n, 1.0f);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* src = samples.data() + i * g;
-      const float w = item.opacity * (alpha ? src[4] : 1.0f) * clamp01(mask_values[i]);
-      if (!(w > 0.0f)) {
-        continue;
-      }
-      mix_pixel(inks[i].data(), 4, src, std::min<std::size_t>(g, 4), w);
-    }
+    mix_item(item, rect, std::span<Ink>(inks), samples, mask_values);
   }
 }
 

@@ -81,4 +81,11 @@ std::optional<raster::Surface> flatten_cmyk(const doc::Document& doc, const Rect
 void mix_pixel(float* running, std::size_t channels, const float* source, std::size_t copy,
                float w);
 
+// Mixes one pixel item over `rect` into running pixels of N - 1 colour values and an alpha,
+// by `mix_pixel`; adjustment items and items empty in `rect` leave them as they are. The lists
+// are scratch.
+template <std::size_t N>
+void mix_item(const Item& item, const Rect& rect, std::span<std::array<float, N>> running,
+              std::vector<float>& samples, std::vector<float>& mask_values);
+
 }  // namespace ostrel::compose::native

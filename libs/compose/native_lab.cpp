@@ -8,7 +8,6 @@
 #include "color/convert.hpp"
 
 #include "compose/bands.hpp"
-#include "compose/bounds.hpp"
 #include "compose/spans.hpp"
 
 namespace ostrel::compose::native_lab {
@@ -18,14 +17,6 @@ namespace {
 constexpr float NEUTRAL = 128.0f / 255.0f;
 
 float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
-bool skipped(const raster::Surface& s, const Rect& rect) {
-  if (!s.format().alpha) {
-    return false;
-  }
-  std::vector<float> d = s.default_pixel();
-  return d.size() >= 4 && d[3] <= 0.0f && bounds::content_bounds(s).intersect(rect).is_empty();
-}
 
 }  // namespace
 
@@ -76,25 +67,7 @@ void LabStack::composite(const Rect& rect, std::vector<Rgba>& pixels, std::vecto
       }
       continue;
     }
-    if (!item.surface || !(item.opacity > 0.0f) || skipped(*item.surface, rect)) {
-      continue;
-    }
-    const std::size_t g = item.surface->channels();
-    const bool alpha = item.surface->format().alpha && g > 3;
-    item.surface->read_region_into(rect, samples);
-    if (item.mask) {
-      item.mask->values_into(rect, mask_values);
-    } else {
-      mask_values.assign(n, 1.0f);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* src = samples.data() + i * g;
-      const float w = item.opacity * (alpha ? src[3] : 1.0f) * clamp01(mask_values[i]);
-      if (!(w > 0.0f)) {
-        continue;
-      }
-      native::mix_pixel(pixels[i].data(), 3, src, std::min<std::size_t>(g, 3), w);
-    }
+    native::mix_item(item, rect, std::span<Rgba>(pixels), samples, mask_values);
   }
 }
 
