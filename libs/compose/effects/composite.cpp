@@ -593,6 +593,56 @@ void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
   }
 }
 
+// 3. Drop shadows, 4. outer glows, painted on `outer`. With `hiding`, the finished body hides
+// the pixels where it is opaque: the Normal over at gamma 1 of a source of alpha 1 is the source
+// itself, whatever lies below, so nothing is painted there.
+raster::Result<> outer_effects(const Pass& pass, const Plan& plan, std::span<Rgba> outer,
+                               const Plane& shape, const Pixels* hiding) {
+  const std::size_t n = pass.n;
+  const float fill = plan.fill;
+  const paint::PaintServices& services = pass.services;
+  // The map with every pixel the body hides set to 0 (and the others scaled by `cut` x shape).
+  auto cut_map = [&](Plane& m, float cut) {
+    if (hiding != nullptr) {
+      const Pixels& body = *hiding;
+      for (std::size_t i = 0; i < n; ++i) {
+        float v = cut != 0.0f ? m[i] * (1.0f - cut * shape[i]) : m[i];
+        m[i] = body[i][3] == 1.0f ? 0.0f : v;
+      }
+    } else if (cut != 0.0f) {
+      for (std::size_t i = 0; i < n; ++i) {
+        m[i] *= 1.0f - cut * shape[i];
+      }
+    }
+  };
+  auto r = each_of<de::EffectKind::DropShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        // Without see-through the factor is 1 and the map stays as it is.
+        cut_map(**m, s.knocks_out ? plan.see_through : 0.0f);
+        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
+  if (!r) {
+    return r;
+  }
+  return each_of<de::EffectKind::OuterGlow>(
+      pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        cut_map(**m, 1.0f - std::clamp(fill, 0.0f, 1.0f));
+        paint::paint_glow(pass.region(outer), **m, g, pass.frame, pass.patterns, pass.ref_x,
+                          pass.ref_y, services);
+        return {};
+      });
+}
+
 // The whole pass over one strip: `pass` holds the strip's content, part and rectangle (all
 // planes of the scratch already sized for it), `backdrop` the rows of the backdrop it covers.
 raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) {
@@ -676,44 +726,13 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
     }
   }
 
-  // 3. Drop shadows, 4. outer glows.
-  float see_through = plan.see_through;
-  auto r = each_of<de::EffectKind::DropShadow>(
-      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
-        auto m = pass.map_of(k, 0);
-        if (!m || !*m) {
-          return m ? raster::Result<>{} : std::unexpected(m.error());
-        }
-        // Without see-through the factor is 1 and the map stays as it is.
-        if (s.knocks_out && see_through != 0.0f) {
-          for (std::size_t i = 0; i < n; ++i) {
-            (**m)[i] *= 1.0f - see_through * shape[i];
-          }
-        }
-        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
-                           s.common.opacity, services);
-        return {};
-      });
-  if (r) {
-    r = each_of<de::EffectKind::OuterGlow>(
-        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
-          auto m = pass.map_of(k, 0);
-          if (!m || !*m) {
-            return m ? raster::Result<>{} : std::unexpected(m.error());
-          }
-          float cut = 1.0f - std::clamp(fill, 0.0f, 1.0f);
-          if (cut != 0.0f) {
-            for (std::size_t i = 0; i < n; ++i) {
-              (**m)[i] *= 1.0f - cut * shape[i];
-            }
-          }
-          paint::paint_glow(pass.region(outer), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
-                            services);
-          return {};
-        });
-  }
-  if (!r) {
-    return r;
+  // 3. Drop shadows, 4. outer glows: here when the body takes in what lies below, otherwise
+  // once the body is made, so that the pixels it hides can be left out.
+  const bool body_first = !(plan.premerged && services.over != nullptr);
+  if (!body_first) {
+    if (auto r = outer_effects(pass, plan, outer, shape, nullptr); !r) {
+      return r;
+    }
   }
 
   // 5. The body, its alpha relative to the shape (and, when nothing is painted on it, already
@@ -788,7 +807,7 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
       });
 
   // 12. Satins, 13. inner glows.
-  r = each_of<de::EffectKind::Satin>(
+  auto r = each_of<de::EffectKind::Satin>(
       pass, [&](std::size_t k, const de::Satin& s) -> raster::Result<> {
         auto m = pass.map_of(k, 0);
         if (!m || !*m) {
@@ -887,6 +906,14 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (!plan.plain_body) {
     for (std::size_t i = 0; i < n; ++i) {
       body[i][3] *= std::min(shape[i], 1.0f);
+    }
+  }
+
+  if (body_first) {
+    const bool hides = services.over != nullptr && plan.body_mode == BlendMode::Normal &&
+                       plan.gamma == 1.0f;
+    if (auto r = outer_effects(pass, plan, outer, shape, hides ? &body : nullptr); !r) {
+      return r;
     }
   }
 
