@@ -212,8 +212,7 @@ const Plane* outside_plane(const Pass& pass, float wo, bool& hard) {
 }
 
 raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::StrokeFx*>& strokes,
-                                 const Plane& shape, const Pixels& body,
-                                 std::span<Rgba> outer) {
+                                 const Plane& shape, const Pixels& body, std::span<Rgba> outer) {
   bool any = std::any_of(strokes.begin(), strokes.end(),
                          [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
   if (!any) {
@@ -719,10 +718,10 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
       const Rgba* from = backdrop.pixels.data() +
                          static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
                          static_cast<std::size_t>(meet.x0 - backdrop.rect.x0);
-      std::copy(from, from + meet.width(),
-                outer.begin() +
-                    static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
-                                                static_cast<std::size_t>(meet.x0 - rect.x0)));
+      std::copy(
+          from, from + meet.width(),
+          outer.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
+                                                      static_cast<std::size_t>(meet.x0 - rect.x0)));
     }
   }
 
@@ -910,8 +909,8 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   }
 
   if (body_first) {
-    const bool hides = services.over != nullptr && plan.body_mode == BlendMode::Normal &&
-                       plan.gamma == 1.0f;
+    const bool hides =
+        services.over != nullptr && plan.body_mode == BlendMode::Normal && plan.gamma == 1.0f;
     if (auto r = outer_effects(pass, plan, outer, shape, hides ? &body : nullptr); !r) {
       return r;
     }
