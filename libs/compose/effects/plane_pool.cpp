@@ -83,8 +83,8 @@ std::uint8_t* map_block(std::size_t length) {
   if (length > static_cast<std::size_t>(-1) - extra) {
     return nullptr;
   }
-  void* raw = mmap(nullptr, length + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+  void* raw =
+      mmap(nullptr, length + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) {
     return nullptr;
   }
@@ -130,7 +130,7 @@ std::size_t limit() {
 
 void* take(std::size_t bytes) {
   if constexpr (!POOLED) {
-    return ::operator new(bytes, std::align_val_t{64});
+    return ::operator new (bytes, std::align_val_t{64});
   } else {
 #if defined(__linux__)
     if (bytes > static_cast<std::size_t>(-1) - HEADER - HUGE_PAGE) {
@@ -175,7 +175,7 @@ void give(void* ptr) noexcept {
     return;
   }
   if constexpr (!POOLED) {
-    ::operator delete(ptr, std::align_val_t{64});
+    ::operator delete (ptr, std::align_val_t{64});
   } else {
 #if defined(__linux__)
     Block b{static_cast<std::uint8_t*>(ptr) - HEADER, 0};

@@ -59,13 +59,13 @@ struct PlaneAllocator {
     if (bytes >= POOL_MIN_BYTES) {
       return static_cast<T*>(plane_pool::take(bytes));
     }
-    return static_cast<T*>(::operator new(bytes, std::align_val_t{64}));
+    return static_cast<T*>(::operator new (bytes, std::align_val_t{64}));
   }
   void deallocate(T* p, std::size_t n) noexcept {
     if (n * sizeof(T) >= POOL_MIN_BYTES) {
       plane_pool::give(p);
     } else {
-      ::operator delete(p, std::align_val_t{64});
+      ::operator delete (p, std::align_val_t{64});
     }
   }
   template <class U, class... Args>
