@@ -132,7 +132,7 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
   }
   bool soft = g.soft_radius > 0.0f;
   // The heights replace the inside distances in their own plane.
-  std::vector<float> values = std::move(fields->first);
+  distance::Field values = std::move(fields->first);
   const float* dout = fields->second.data();
   std::size_t row = std::max<std::size_t>(shape.width, 1);
   distance::par_units(
@@ -267,7 +267,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
   }
   const float* alpha = shape.values.data();
   auto mix = [&](const Map& in, const Map& out) {
-    return distance::par_fill<float>(shape.width, shape.height, 0.0f, [&](std::size_t i) {
+    return distance::par_fill<float>(shape.width, shape.height, [&](std::size_t i) {
       float lit = alpha[i] > INSIDE_THRESHOLD ? in.values[i] : 0.0f;
       return lit + out.values[i] * (1.0f - std::min(alpha[i], 1.0f));
     });

@@ -203,7 +203,7 @@ raster::Result<> paint_bevels(const Pass& pass, std::span<Rgba> target, bevel::B
 }
 
 // The stroke's distance plane outside the shape, and whether the hard outline test applies.
-const Plane* outside_plane(const Pass& pass, float wo, bool& hard) {
+const FloatPlane* outside_plane(const Pass& pass, float wo, bool& hard) {
   bool exact = distance::stroke_outside_exact(wo);
   hard = pass.layer.content.kind() == doc::ContentKind::Shape && !pass.maps.from_outline;
   const auto& plane = hard ? (exact ? pass.maps.outline_outside_exact : pass.maps.outline_outside)
@@ -250,7 +250,7 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
       continue;
     }
     bool hard = false;
-    const Plane* d = outside_plane(pass, wo, hard);
+    const FloatPlane* d = outside_plane(pass, wo, hard);
     if (d == nullptr) {
       continue;
     }

@@ -31,7 +31,7 @@ float square_of(std::size_t q) {
 }
 
 raster::Result<Nearest> far_fallback(std::size_t count) {
-  auto distances = try_vector<float>(count, FAR_DISTANCE);
+  auto distances = try_plane(count, FAR_DISTANCE);
   if (!distances) {
     return std::unexpected(distances.error());
   }
@@ -220,8 +220,8 @@ constexpr std::uint32_t NO_SEED = 0xFFFFFFFFu;
 
 // The field of a map without any seed, as the transform in single precision leaves it: every
 // distance the root of FAR_DISTANCE, the nearest index the corner its envelopes end on.
-void no_seed_field(std::vector<float>& distances, std::vector<std::uint32_t>& nearest,
-                   std::size_t width, std::size_t height) {
+void no_seed_field(Field& distances, std::vector<std::uint32_t>& nearest, std::size_t width,
+                   std::size_t height) {
   float far = std::sqrt(FAR_DISTANCE);
   auto w32 = static_cast<std::uint32_t>(width);
   for (std::size_t y = 0; y < height; ++y) {
@@ -241,9 +241,10 @@ raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish f
   std::size_t height = map.height;
   std::size_t n = 0;
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32)) {
-    return try_vector<float>(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
+    return try_plane(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
   }
-  auto out = try_vector<float>(n, 0.0f);
+  // Every value is written below.
+  auto out = try_plane_unset(n);
   if (!out || n == 0) {
     return out;
   }
@@ -332,7 +333,8 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32) || n != seeds.size()) {
     return far_fallback(seeds.size());
   }
-  auto distances = try_vector<float>(n, 0.0f);
+  // Every distance is written below.
+  auto distances = try_plane_unset(n);
   if (!distances) {
     return std::unexpected(distances.error());
   }
@@ -378,7 +380,8 @@ raster::Result<Map> local_coverage(const Map& map) {
   auto w = static_cast<std::int64_t>(map.width);
   auto h = static_cast<std::int64_t>(map.height);
   const float* v = map.values.data();
-  auto values = try_vector<float>(map.values.size(), 0.0f);
+  // Every value is written below.
+  auto values = try_plane_unset(map.values.size());
   if (!values) {
     return std::unexpected(values.error());
   }
@@ -524,7 +527,7 @@ raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
   const float* v = map.values.data();
   std::size_t row = std::max<std::size_t>(map.width, 1);
   if (chamfer) {
-    auto start = par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
+    auto start = par_fill<float>(map.width, map.height, [&](std::size_t i) {
       return v[i] > EMPTY_COVERAGE ? 1.0f - std::min(v[i], 1.0f) : FAR_DISTANCE;
     });
     if (!start) {

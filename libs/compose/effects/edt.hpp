@@ -137,7 +137,7 @@ raster::Result<bool> run(std::size_t width, std::size_t height, IsSeed is_seed, 
   if (!rows) {
     return std::unexpected(rows.error());
   }
-  Row* inter = rows->get();
+  Row* inter = rows->data();
   std::size_t strips = (width + STRIP - 1) / STRIP;
   std::vector<std::uint8_t> strip_units(strips);
   std::vector<std::uint8_t> any(strips, 0);

@@ -369,7 +369,8 @@ struct FieldPixel {
 template <class IsSeed, class Value>
 raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value value) {
   std::size_t n = map.values.size();
-  auto out = try_vector<float>(n, 0.0f);
+  // Every value is written below.
+  auto out = try_plane_unset(n);
   if (!out || n == 0) {
     return out;
   }
