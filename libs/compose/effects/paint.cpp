@@ -31,6 +31,17 @@ void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
     auto y = static_cast<std::int32_t>(target.rect.y0 + static_cast<std::int64_t>(r));
     for (std::size_t c0 = 0; c0 < w; c0 += RUN) {
       std::size_t len = std::min(RUN, w - c0);
+      // Every painter's alpha is the map value times other factors, 0 or NaN where the map is 0
+      // and never above 0: a run whose map values are all 0 paints nothing (most runs of a map
+      // that only reaches a little way from the shape's edge).
+      const float* m = map.data() + r * w + c0;
+      bool some = false;
+      for (std::size_t c = 0; c < len; ++c) {
+        some |= m[c] != 0.0f;
+      }
+      if (!some) {
+        continue;
+      }
       bool any = false;
       for (std::size_t c = 0; c < len; ++c) {
         auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c0 + c));
