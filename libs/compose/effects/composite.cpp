@@ -171,14 +171,25 @@ float stroke_inner(const de::StrokeFx& s) { return de::stroke_widths(s.position,
 float stroke_outer(const de::StrokeFx& s) { return de::stroke_widths(s.position, s.size).outside; }
 
 void make_relative(Plane& m, const Plane& s) {
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    // Inside the shape a zero stays itself (0 / s is 0 with its sign, below 1): most of a map
-    // that only reaches in from the edge needs no division.
-    if (!inside(s[i])) {
-      m[i] = 0.0f;
-    } else if (m[i] != 0.0f) {
-      m[i] = std::min(m[i] / s[i], 1.0f);
-    }
+  // Four pixels at a time without branches: the quotient is made for every lane and kept only
+  // inside the shape (a zero inside stays itself, 0 / s being 0 with its sign).
+  const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+  const Quad zero{};
+  const Quad edge = zero + INSIDE_THRESHOLD;
+  std::size_t n = std::min(m.size(), s.size());
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad v;
+    Quad sh;
+    std::memcpy(&v, m.data() + i, sizeof v);
+    std::memcpy(&sh, s.data() + i, sizeof sh);
+    Quad q = v / sh;
+    q = one < q ? one : q;
+    v = sh > edge ? q : zero;
+    std::memcpy(m.data() + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) {
+    m[i] = inside(s[i]) ? std::min(m[i] / s[i], 1.0f) : 0.0f;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include "compose/effects/luts.hpp"
@@ -17,6 +19,25 @@ namespace {
 // or an alpha not above 0 for no paint), then blends the pixels, a run of up to `RUN` pixels of a
 // row at a time, so that the painted colours never leave the stack.
 constexpr std::size_t RUN = 256;
+
+// Whether any of the n values is other than 0 (NaN counts), four at a time.
+bool any_nonzero(const float* v, std::size_t n) {
+  typedef float Quad __attribute__((vector_size(16)));
+  typedef std::int32_t Lanes __attribute__((vector_size(16)));
+  const Quad zero{};
+  Lanes seen{};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad q;
+    std::memcpy(&q, v + i, sizeof q);
+    seen |= q != zero;
+  }
+  bool some = (seen[0] | seen[1] | seen[2] | seen[3]) != 0;
+  for (; i < n; ++i) {
+    some = some || v[i] != 0.0f;
+  }
+  return some;
+}
 
 template <class Source>
 void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
@@ -34,12 +55,7 @@ void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
       // Every painter's alpha is the map value times other factors, 0 or NaN where the map is 0
       // and never above 0: a run whose map values are all 0 paints nothing (most runs of a map
       // that only reaches a little way from the shape's edge).
-      const float* m = map.data() + r * w + c0;
-      bool some = false;
-      for (std::size_t c = 0; c < len; ++c) {
-        some |= m[c] != 0.0f;
-      }
-      if (!some) {
+      if (!any_nonzero(map.data() + r * w + c0, len)) {
         continue;
       }
       bool any = false;
