@@ -625,9 +625,25 @@ inline Rgba kept(const Rgba& fresh) {
 // The pixels of a buffer that is written back at opacity 1 in place: those whose alpha is not
 // above 0 become transparent black.
 void keep_in_place(std::span<Rgba> px) {
-  for (Rgba& p : px) {
-    if (!(p[3] > 0.0f)) {
-      p = {0.0f, 0.0f, 0.0f, 0.0f};
+  // Four alphas are tested at once; a pixel is only rewritten in a group with one to clear.
+  const Quad zero{};
+  const std::size_t n = px.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad a{px[i][3], px[i + 1][3], px[i + 2][3], px[i + 3][3]};
+    Lanes shown = a > zero;
+    if ((shown[0] & shown[1] & shown[2] & shown[3]) != 0) {
+      continue;
+    }
+    for (std::size_t j = i; j < i + 4; ++j) {
+      if (!(px[j][3] > 0.0f)) {
+        px[j] = {0.0f, 0.0f, 0.0f, 0.0f};
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    if (!(px[i][3] > 0.0f)) {
+      px[i] = {0.0f, 0.0f, 0.0f, 0.0f};
     }
   }
 }
@@ -707,6 +723,41 @@ void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
         write_back(out, seg.now, count, o);
       }
     }
+  }
+}
+
+// The body of a layer whose alpha is not taken relative to the shape: the content's colours with
+// alpha f inside the shape, and with `clip` times the shape's coverage (at most 1); four pixels'
+// alphas at a time.
+void fixed_body(std::span<const Rgba> content, const Plane& shape, float f, bool clip,
+                Pixels& body) {
+  const std::size_t n = std::min({content.size(), shape.size(), body.size()});
+  const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+  const Quad zero{};
+  const Quad edge = zero + INSIDE_THRESHOLD;
+  const Quad fill = zero + f;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad sh;
+    std::memcpy(&sh, shape.data() + i, sizeof sh);
+    Quad a = sh > edge ? fill : zero;
+    if (clip) {
+      a *= one < sh ? one : sh;
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      Quad p;
+      std::memcpy(&p, content.data() + i + j, sizeof p);
+      p[3] = a[j];
+      std::memcpy(body.data() + i + j, &p, sizeof p);
+    }
+  }
+  for (; i < n; ++i) {
+    const Rgba& p = content[i];
+    float a = inside(shape[i]) ? f : 0.0f;
+    if (clip) {
+      a *= std::min(shape[i], 1.0f);
+    }
+    body[i] = {p[0], p[1], p[2], a};
   }
 }
 
@@ -856,7 +907,9 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   // clipped to the shape as step 19 does).
   float f = plan.body_fill;
   bool rel = plan.relative;
-  if (plan.plain_body) {
+  if (!rel) {
+    fixed_body(content.pixels, shape, f, plan.plain_body, body);
+  } else if (plan.plain_body) {
     for (std::size_t i = 0; i < n; ++i) {
       const Rgba& p = content.pixels[i];
       float a = 0.0f;
