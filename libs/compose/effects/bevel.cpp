@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/parallel.hpp"
+#include "compose/effects/alloc.hpp"
 #include "compose/effects/blur.hpp"
 #include "compose/effects/luts.hpp"
 #include "compose/effects/sharp_edges.hpp"
@@ -113,7 +114,10 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
   return Shading{std::move(*hl), std::move(*sh)};
 }
 
-raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const BevelGeom& g) {
+}  // namespace
+
+raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
+  BevelGeom g = bevel_geom(bevel);
   float s = size_of(bevel.size);
   if (bevel.technique == de::BevelTechnique::Smooth) {
     auto h = Map::try_new(shape.width, shape.height);
@@ -126,26 +130,53 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
     }
     return h;
   }
-  auto fields = distance::bevel_dists(shape, s);
-  if (!fields) {
-    return std::unexpected(fields.error());
+  auto sharp = distance::sharp_edges(shape);
+  if (!sharp) {
+    return std::unexpected(sharp.error());
   }
   bool soft = g.soft_radius > 0.0f;
-  // The heights replace the inside distances in their own plane.
-  std::vector<float> values = std::move(fields->first);
-  const float* dout = fields->second.data();
-  std::size_t row = std::max<std::size_t>(shape.width, 1);
-  distance::par_units(
-      values.size(), std::span<float>(values), row, std::span<float>(), 0,
-      [] { return distance::NoScratch{}; },
-      [&](distance::NoScratch&, std::size_t unit, std::span<float> out, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < out.size(); ++k) {
-          out[k] = bevel_chisel_h(g.paint, soft, s, out[k], dout[base + k]);
-        }
-      });
-  fields->second = {};
-  Map h{std::move(values), shape.width, shape.height};
+  // The profile of an inner bevel reads only the inside field and that of an outer bevel only the
+  // outside one, so only those are built; each field row becomes heights as soon as it is done.
+  auto values = try_vector<float>(shape.values.size(), 0.0f);
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  float* out = values->data();
+  std::size_t w = shape.width;
+  BevelPaint paint = g.paint;
+  auto field = [&](bool inside, auto to_height) {
+    return distance::bevel_field_rows(shape, *sharp, s, inside,
+                                      [&](std::size_t r, std::span<const float> d) {
+                                        float* row = out + r * w;
+                                        for (std::size_t x = 0; x < d.size(); ++x) {
+                                          row[x] = to_height(row[x], d[x]);
+                                        }
+                                      });
+  };
+  raster::Result<> done;
+  switch (paint) {
+    case BevelPaint::Inside:
+      done = field(true,
+                   [&](float, float d_in) { return bevel_chisel_h(paint, soft, s, d_in, 0.0f); });
+      break;
+    case BevelPaint::Outside:
+      done = field(false,
+                   [&](float, float d_out) { return bevel_chisel_h(paint, soft, s, 0.0f, d_out); });
+      break;
+    case BevelPaint::Both:
+      // The inside field is kept in the height plane until the outside rows arrive.
+      done = field(true, [](float, float d_in) { return d_in; });
+      if (done) {
+        done = field(false, [&](float d_in, float d_out) {
+          return bevel_chisel_h(paint, soft, s, d_in, d_out);
+        });
+      }
+      break;
+  }
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  Map h{std::move(*values), shape.width, shape.height};
   if (bevel.technique == de::BevelTechnique::ChiselSoft && g.paint == BevelPaint::Both) {
     if (auto blurred = blur::tent(h, g.soft_radius); !blurred) {
       return std::unexpected(blurred.error());
@@ -153,6 +184,8 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
   }
   return h;
 }
+
+namespace {
 
 void press_texture(Map& h, const de::Bevel& bevel, const BevelGeom& g,
                    const TextureContext& context, const pattern::PreparedPatterns& patterns) {
@@ -229,7 +262,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
                                      const de::GlobalLight& light, const TextureContext& texture,
                                      const pattern::PreparedPatterns& patterns) {
   BevelGeom g = bevel_geom(bevel);
-  auto h = height_field(shape, bevel, g);
+  auto h = bevel_height(shape, bevel);
   if (!h) {
     return std::unexpected(h.error());
   }

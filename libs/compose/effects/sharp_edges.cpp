@@ -366,26 +366,30 @@ struct FieldPixel {
   std::int64_t near_y;
 };
 
+// Hands every finished row of the field to sink(row, values); rows are finished on the workers of
+// the transform's second pass, each row's values in a row list of that worker's own.
 template <class IsSeed, class Value>
-raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value value) {
+raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
+                             const FieldRows& sink) {
   std::size_t n = map.values.size();
-  auto out = try_vector<float>(n, 0.0f);
-  if (!out || n == 0) {
-    return out;
+  if (n == 0) {
+    return {};
   }
   std::size_t w = map.width;
   const float* v = map.values.data();
-  float* o = out->data();
   auto done = detail::exact(
       map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
       [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
+        thread_local std::vector<float> row;
+        row.resize(w);
         for (std::size_t x = 0; x < w; ++x) {
           std::size_t i = r * w + x;
-          o[i] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
-                                  d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
-                                  static_cast<std::int64_t>(nearest.column(x)),
-                                  static_cast<std::int64_t>(nearest.row(x))});
+          row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                    d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                    static_cast<std::int64_t>(nearest.column(x)),
+                                    static_cast<std::int64_t>(nearest.row(x))});
         }
+        sink(r, std::span<const float>(row));
       });
   if (!done) {
     return std::unexpected(done.error());
@@ -399,46 +403,69 @@ raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value va
     if (!edt) {
       return std::unexpected(edt.error());
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint32_t near = edt->nearest[i];
-      o[i] = value(FieldPixel{i, static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
-                              (*seeds)[i] != 0, edt->distances[i], near,
-                              static_cast<std::int64_t>(near % w),
-                              static_cast<std::int64_t>(near / w)});
+    std::vector<float> row(w);
+    for (std::size_t r = 0; r < map.height; ++r) {
+      for (std::size_t x = 0; x < w; ++x) {
+        std::size_t i = r * w + x;
+        std::uint32_t near = edt->nearest[i];
+        row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                  (*seeds)[i] != 0, edt->distances[i], near,
+                                  static_cast<std::int64_t>(near % w),
+                                  static_cast<std::int64_t>(near / w)});
+      }
+      sink(r, std::span<const float>(row));
     }
+  }
+  return {};
+}
+
+raster::Result<Field> into_plane(const Map& map, const SharpEdges& sharp, float size, bool inside) {
+  auto out = try_vector<float>(map.values.size(), 0.0f);
+  if (!out) {
+    return out;
+  }
+  float* o = out->data();
+  std::size_t w = map.width;
+  auto done =
+      bevel_field_rows(map, sharp, size, inside, [&](std::size_t r, std::span<const float> values) {
+        std::copy(values.begin(), values.end(), o + r * w);
+      });
+  if (!done) {
+    return std::unexpected(done.error());
   }
   return out;
 }
 
 }  // namespace
 
-raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
-  return bevel_field(
-      map, [](float c) { return c <= EMPTY_COVERAGE; },
-      [&](const FieldPixel& p) {
-        if (p.seed) {
-          return -0.5f;
-        }
-        // An edge pixel has an empty neighbour, so its nearest seed is at most a diagonal away.
-        if (p.distance <= 1.5f) {
-          if (auto edge = sharp.get(p.index)) {
-            return edge->offset;
+raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float size, bool inside,
+                                  const FieldRows& sink) {
+  if (inside) {
+    return bevel_field(
+        map, [](float c) { return c <= EMPTY_COVERAGE; },
+        [&](const FieldPixel& p) {
+          if (p.seed) {
+            return -0.5f;
           }
-        }
-        float v = p.distance - 0.5f;
-        if (p.distance > size + 2.0f || sharp.is_empty()) {
-          return v;
-        }
-        auto e = nearest_edge_around(sharp, p.near, p.x, p.y);
-        if (!e) {
-          return v;
-        }
-        auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
-        return r ? std::min(v, *r) : v;
-      });
-}
-
-raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
+          // An edge pixel has an empty neighbour, so its nearest seed is at most a diagonal away.
+          if (p.distance <= 1.5f) {
+            if (auto edge = sharp.get(p.index)) {
+              return edge->offset;
+            }
+          }
+          float v = p.distance - 0.5f;
+          if (p.distance > size + 2.0f || sharp.is_empty()) {
+            return v;
+          }
+          auto e = nearest_edge_around(sharp, p.near, p.x, p.y);
+          if (!e) {
+            return v;
+          }
+          auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
+          return r ? std::min(v, *r) : v;
+        },
+        sink);
+  }
   const float* v = map.values.data();
   return bevel_field(
       map, [](float c) { return c > EMPTY_COVERAGE; },
@@ -465,7 +492,16 @@ raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp
           r = edge_distance(sharp, {p.x, p.y}, {p.near_x, p.near_y}, false);
         }
         return r ? *r : d - edge->offset;
-      });
+      },
+      sink);
+}
+
+raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
+  return into_plane(map, sharp, size, true);
+}
+
+raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
+  return into_plane(map, sharp, size, false);
 }
 
 raster::Result<std::pair<Field, Field>> bevel_dists(const Map& map, float size) {
