@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
@@ -144,34 +146,66 @@ raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
   float* out = values->data();
   std::size_t w = shape.width;
   BevelPaint paint = g.paint;
-  auto field = [&](bool inside, auto to_height) {
-    return distance::bevel_field_rows(shape, *sharp, s, inside,
-                                      [&](std::size_t r, std::span<const float> d) {
-                                        float* row = out + r * w;
-                                        for (std::size_t x = 0; x < d.size(); ++x) {
-                                          row[x] = to_height(row[x], d[x]);
-                                        }
-                                      });
+  auto field = [&](bool inside, std::optional<distance::FieldReach> reach, auto to_height) {
+    return distance::bevel_field_rows(
+        shape, *sharp, s, inside,
+        [&](std::size_t r, std::span<const float> d) {
+          float* row = out + r * w;
+          for (std::size_t x = 0; x < d.size(); ++x) {
+            row[x] = to_height(row[x], d[x]);
+          }
+        },
+        reach);
+  };
+  // Far from the edge the profile is flat, so the fields are worked out only within its reach.
+  // Beyond size + 2 an inside value is the distance to the nearest empty pixel's centre less 0.5:
+  // it starts just above size + 1.5 and only grows there.
+  auto inside_reach = [&](auto height_of) -> std::optional<distance::FieldReach> {
+    float reach = s + 2.0f;
+    float least = std::nextafter(reach, std::numeric_limits<float>::infinity()) - 0.5f;
+    if (!(height_of(least) == height_of(std::numeric_limits<float>::max()))) {
+      return std::nullopt;
+    }
+    return distance::FieldReach{reach, least};
+  };
+  // An outside value is the distance to a covered pixel's edge segment, whose points lie within
+  // sqrt(0.5 + 0.75^2) < 1.04 px of that pixel's centre, or the distance to a covered centre less
+  // at most 0.71: two pixels past size + 2 it exceeds size + 2 by more than rounding can undo.
+  auto outside_reach = [&](auto height_of) -> std::optional<distance::FieldReach> {
+    float least = s + 2.0f;
+    if (!(height_of(least) == height_of(std::numeric_limits<float>::max()))) {
+      return std::nullopt;
+    }
+    return distance::FieldReach{least + 2.0f, least};
   };
   raster::Result<> done;
   switch (paint) {
-    case BevelPaint::Inside:
-      done = field(true,
-                   [&](float, float d_in) { return bevel_chisel_h(paint, soft, s, d_in, 0.0f); });
+    case BevelPaint::Inside: {
+      auto height_of = [&](float d_in) { return bevel_chisel_h(paint, soft, s, d_in, 0.0f); };
+      done =
+          field(true, inside_reach(height_of), [&](float, float d_in) { return height_of(d_in); });
       break;
-    case BevelPaint::Outside:
-      done = field(false,
-                   [&](float, float d_out) { return bevel_chisel_h(paint, soft, s, 0.0f, d_out); });
+    }
+    case BevelPaint::Outside: {
+      auto height_of = [&](float d_out) { return bevel_chisel_h(paint, soft, s, 0.0f, d_out); };
+      done = field(false, outside_reach(height_of),
+                   [&](float, float d_out) { return height_of(d_out); });
       break;
-    case BevelPaint::Both:
-      // The inside field is kept in the height plane until the outside rows arrive.
-      done = field(true, [](float, float d_in) { return d_in; });
+    }
+    case BevelPaint::Both: {
+      // The inside field is kept in the height plane until the outside rows arrive. Far inside
+      // pixels are covered and read only the inside field; far outside pixels are empty, with an
+      // inside value of -0.5, and read only the outside one.
+      auto inner = [&](float d_in) { return bevel_chisel_h(paint, soft, s, d_in, -0.5f); };
+      auto ground = [&](float d_out) { return bevel_chisel_h(paint, soft, s, -0.5f, d_out); };
+      done = field(true, inside_reach(inner), [](float, float d_in) { return d_in; });
       if (done) {
-        done = field(false, [&](float d_in, float d_out) {
+        done = field(false, outside_reach(ground), [&](float d_in, float d_out) {
           return bevel_chisel_h(paint, soft, s, d_in, d_out);
         });
       }
       break;
+    }
   }
   if (!done) {
     return std::unexpected(done.error());

@@ -8,6 +8,7 @@
 
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/edt.hpp"
+#include "compose/effects/edt_reach.hpp"
 #include "compose/effects/units.hpp"
 
 namespace ostrel::compose::effects::distance {
@@ -370,13 +371,35 @@ struct FieldPixel {
 // the transform's second pass, each row's values in a row list of that worker's own.
 template <class IsSeed, class Value>
 raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
-                             const FieldRows& sink) {
+                             const FieldRows& sink, std::optional<FieldReach> reach) {
   std::size_t n = map.values.size();
   if (n == 0) {
     return {};
   }
   std::size_t w = map.width;
   const float* v = map.values.data();
+  if (auto limit = reach ? detail::reach_limit(reach->distance) : std::nullopt) {
+    float far = reach->far;
+    detail::within(
+        map.width, map.height, *limit, [&](std::size_t i) { return is_seed_value(v[i]); },
+        [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
+          thread_local std::vector<float> row;
+          row.resize(w);
+          for (std::size_t x = 0; x < w; ++x) {
+            if (d[x] == detail::BEYOND) {
+              row[x] = far;
+              continue;
+            }
+            std::size_t i = r * w + x;
+            row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                      d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                      static_cast<std::int64_t>(nearest.column(x)),
+                                      static_cast<std::int64_t>(nearest.row(x))});
+          }
+          sink(r, std::span<const float>(row));
+        });
+    return {};
+  }
   auto done = detail::exact(
       map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
       [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
@@ -439,7 +462,7 @@ raster::Result<Field> into_plane(const Map& map, const SharpEdges& sharp, float 
 }  // namespace
 
 raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float size, bool inside,
-                                  const FieldRows& sink) {
+                                  const FieldRows& sink, std::optional<FieldReach> reach) {
   if (inside) {
     return bevel_field(
         map, [](float c) { return c <= EMPTY_COVERAGE; },
@@ -464,7 +487,7 @@ raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float
           auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
           return r ? std::min(v, *r) : v;
         },
-        sink);
+        sink, reach);
   }
   const float* v = map.values.data();
   return bevel_field(
@@ -493,7 +516,7 @@ raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float
         }
         return r ? *r : d - edge->offset;
       },
-      sink);
+      sink, reach);
 }
 
 raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {

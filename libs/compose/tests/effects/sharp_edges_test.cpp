@@ -1,7 +1,10 @@
 // Sharp-edge detection and the bevel distance fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "compose/effects/blur.hpp"
@@ -157,6 +160,64 @@ TEST(SharpEdges, InsideBevelFieldStaysWithinTheExactOneOffTheEdge) {
     refined += (*bevel)[i] < (*exact)[i] ? 1 : 0;
   }
   EXPECT_GT(refined, 0);
+}
+
+// Coverage with hard runs, anti-aliased rims and scattered specks, from a fixed generator.
+Map speckled(std::size_t w, std::size_t h, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  Map m = *Map::try_new(w, h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      double dx = static_cast<double>(x) - 0.4 * static_cast<double>(w);
+      double dy = static_cast<double>(y) - 0.6 * static_cast<double>(h);
+      double rim = 0.3 * static_cast<double>(std::min(w, h)) - std::hypot(dx, dy);
+      float v = static_cast<float>(std::clamp(rim, 0.0, 1.0));
+      std::uint32_t r = gen() % 64;
+      v = r == 0 ? 1.0f : (r == 1 ? 0.0f : (r == 2 ? 0.5f : v));
+      m.values[y * w + x] = v;
+    }
+  }
+  return m;
+}
+
+TEST(BevelFieldRows, WithinReachAsTheFullFieldAndFarBeyond) {
+  // Both fields with a reach hold the full field's value at every pixel whose centre lies within
+  // the reach of the nearest centre on the other side, and the far value everywhere else; the
+  // large maps run as several bands of rows in parallel.
+  const float FAR = -1000.0f;
+  const Map maps[] = {speckled(37, 29, 1), speckled(300, 240, 2), speckled(1, 50, 3),
+                      speckled(70, 1, 4),  speckled(90, 800, 5),  *Map::try_new(9, 7, 1.0f),
+                      *Map::try_new(7, 9)};
+  for (const Map& map : maps) {
+    auto sharp = sharp_edges(map);
+    ASSERT_TRUE(sharp);
+    for (bool inside : {true, false}) {
+      auto seeds = inside ? covered_empty(map) : covered_full(map);
+      ASSERT_TRUE(seeds);
+      auto exact = edt_nearest(*seeds, map.width, map.height);
+      ASSERT_TRUE(exact);
+      for (float size : {1.0f, 3.0f, 10.0f}) {
+        auto full =
+            inside ? bevel_dist_inside(map, *sharp, size) : bevel_dist_outside(map, *sharp, size);
+        ASSERT_TRUE(full);
+        for (float reach : {0.0f, 1.0f, 2.9f, 5.0f, 13.3f}) {
+          std::vector<float> got(map.values.size(), 7.0f);
+          auto done = bevel_field_rows(
+              map, *sharp, size, inside,
+              [&](std::size_t r, std::span<const float> values) {
+                std::copy(values.begin(), values.end(), got.begin() + r * map.width);
+              },
+              FieldReach{reach, FAR});
+          ASSERT_TRUE(done);
+          for (std::size_t i = 0; i < got.size(); ++i) {
+            float want = exact->distances[i] <= reach ? (*full)[i] : FAR;
+            ASSERT_EQ(got[i], want) << map.width << "x" << map.height << " inside " << inside
+                                    << " size " << size << " reach " << reach << " pixel " << i;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(DistanceField, KindsDispatch) {
