@@ -177,8 +177,7 @@ inline std::optional<std::int64_t> reach_limit(float reach) {
 
 // Chooses the row type and the envelope arithmetic as `exact` does.
 template <class IsSeed, class Emit>
-void within(std::size_t width, std::size_t height, std::int64_t limit, IsSeed is_seed,
-            Emit emit) {
+void within(std::size_t width, std::size_t height, std::int64_t limit, IsSeed is_seed, Emit emit) {
   constexpr std::size_t LIMIT = std::size_t{1} << 20;
   bool narrow = width <= LIMIT && height <= LIMIT;
   if (height < 65535) {

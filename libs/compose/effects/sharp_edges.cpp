@@ -42,21 +42,21 @@ void detect_row(const Map& map, std::size_t y, std::vector<EdgePixel>& out) {
   auto h = static_cast<std::int64_t>(map.height);
   auto yy = static_cast<std::int64_t>(y);
   const float* row = map.values.data() + y * map.width;
+  // Rows beyond the map stand in as their own row: the pixel itself is covered, so it never reads
+  // as an empty neighbour, and the test needs no bounds of its own.
+  const float* above = y > 0 ? row - map.width : row;
+  const float* below = yy + 1 < h ? row + map.width : row;
+  auto empty = [](float v) { return v <= EMPTY_COVERAGE; };
   for (std::int64_t x = 0; x < w; ++x) {
     float c = row[x];
     if (c <= EMPTY_COVERAGE) {
       continue;
     }
-    bool empty_neighbour = false;
-    for (std::int64_t dy = -1; dy <= 1 && !empty_neighbour; ++dy) {
-      for (std::int64_t dx = -1; dx <= 1; ++dx) {
-        if ((dx != 0 || dy != 0) && in_map(map, x + dx, yy + dy) &&
-            map.get(x + dx, yy + dy) <= EMPTY_COVERAGE) {
-          empty_neighbour = true;
-          break;
-        }
-      }
-    }
+    std::int64_t left = x > 0 ? x - 1 : x;
+    std::int64_t right = x + 1 < w ? x + 1 : x;
+    bool empty_neighbour = empty(above[left]) | empty(above[x]) | empty(above[right]) |
+                           empty(row[left]) | empty(row[right]) | empty(below[left]) |
+                           empty(below[x]) | empty(below[right]);
     if (!empty_neighbour) {
       continue;
     }
