@@ -29,7 +29,7 @@
 
 namespace ostrel::compose::effects::distance::detail {
 
-inline constexpr std::size_t REACH_BAND = 32;  // rows per unit
+inline constexpr std::size_t REACH_BAND = 64;  // rows per unit
 // The squared distance reported for a pixel beyond reach.
 inline constexpr std::int64_t BEYOND = -1;
 
@@ -64,21 +64,27 @@ void band_columns(IsSeed& is_seed, std::size_t width, std::size_t height, std::s
     }
   }
   std::fill(next.begin(), next.end(), none);
-  for (std::size_t y = hi; y-- > r0;) {
+  for (std::size_t y = hi; y-- > r1;) {
     auto yy = static_cast<Row>(y);
     std::size_t base = y * width;
-    Row* out = y < r1 ? band + (y - r0) * width : nullptr;
     for (std::size_t c = 0; c < width; ++c) {
-      Row down = is_seed(base + c) ? yy : next[c];
+      next[c] = is_seed(base + c) ? yy : next[c];
+    }
+  }
+  // Within the band a pixel names its own row after the downward sweep exactly when it is a
+  // seed, so the map is not read again.
+  for (std::size_t y = r1; y-- > r0;) {
+    auto yy = static_cast<Row>(y);
+    Row* out = band + (y - r0) * width;
+    for (std::size_t c = 0; c < width; ++c) {
+      Row up = out[c];
+      Row down = up == yy ? yy : next[c];
       next[c] = down;
-      if (out != nullptr) {
-        Row up = out[c];
-        Row up_distance = up == none ? none : static_cast<Row>(yy - up);
-        Row down_distance = down == none ? none : static_cast<Row>(down - yy);
-        bool lower = down_distance < up_distance;
-        Row distance = lower ? down_distance : up_distance;
-        out[c] = distance <= reach ? (lower ? down : up) : none;
-      }
+      Row up_distance = up == none ? none : static_cast<Row>(yy - up);
+      Row down_distance = down == none ? none : static_cast<Row>(down - yy);
+      bool lower = down_distance < up_distance;
+      Row distance = lower ? down_distance : up_distance;
+      out[c] = distance <= reach ? (lower ? down : up) : none;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "compose/effects/alloc.hpp"
@@ -37,27 +38,53 @@ bool in_map(const Map& map, std::int64_t x, std::int64_t y) {
          static_cast<std::uint64_t>(y) < map.height;
 }
 
-void detect_row(const Map& map, std::size_t y, std::vector<EdgePixel>& out) {
+// Marks the pixels of row y that are covered and have an empty neighbour, the only candidates for
+// edge pixels: a branch-free pass over the row, which is mostly inside or mostly outside.
+void mark_candidates(const Map& map, std::size_t y, std::uint8_t* flags) {
+  std::size_t w = map.width;
+  const float* row = map.values.data() + y * w;
+  // Rows beyond the map stand in as their own row: the pixel itself is covered, so it never reads
+  // as an empty neighbour, and the test needs no bounds of its own.
+  const float* above = y > 0 ? row - w : row;
+  const float* below = y + 1 < map.height ? row + w : row;
+  auto empty = [](float v) { return v <= EMPTY_COVERAGE; };
+  auto mark = [&](std::size_t x, std::size_t left, std::size_t right) {
+    bool near_empty = empty(above[left]) | empty(above[x]) | empty(above[right]) |
+                      empty(row[left]) | empty(row[right]) | empty(below[left]) | empty(below[x]) |
+                      empty(below[right]);
+    // A NaN value is not empty, so it stays a candidate.
+    flags[x] = static_cast<std::uint8_t>(!empty(row[x]) & near_empty);
+  };
+  if (w == 1) {
+    mark(0, 0, 0);
+    return;
+  }
+  mark(0, 0, 1);
+  for (std::size_t x = 1; x + 1 < w; ++x) {
+    mark(x, x - 1, x + 1);
+  }
+  mark(w - 1, w - 2, w - 1);
+}
+
+void detect_row(const Map& map, std::size_t y, std::vector<std::uint8_t>& flags,
+                std::vector<EdgePixel>& out) {
   auto w = static_cast<std::int64_t>(map.width);
   auto h = static_cast<std::int64_t>(map.height);
   auto yy = static_cast<std::int64_t>(y);
-  const float* row = map.values.data() + y * map.width;
-  // Rows beyond the map stand in as their own row: the pixel itself is covered, so it never reads
-  // as an empty neighbour, and the test needs no bounds of its own.
-  const float* above = y > 0 ? row - map.width : row;
-  const float* below = yy + 1 < h ? row + map.width : row;
-  auto empty = [](float v) { return v <= EMPTY_COVERAGE; };
+  flags.resize(map.width);
+  mark_candidates(map, y, flags.data());
+  const std::uint8_t* marked = flags.data();
   for (std::int64_t x = 0; x < w; ++x) {
-    float c = row[x];
-    if (c <= EMPTY_COVERAGE) {
-      continue;
+    // Runs without candidates are passed over eight at a time.
+    if (x + 8 <= w) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, marked + x, 8);
+      if (eight == 0) {
+        x += 7;
+        continue;
+      }
     }
-    std::int64_t left = x > 0 ? x - 1 : x;
-    std::int64_t right = x + 1 < w ? x + 1 : x;
-    bool empty_neighbour = empty(above[left]) | empty(above[x]) | empty(above[right]) |
-                           empty(row[left]) | empty(row[right]) | empty(below[left]) |
-                           empty(below[x]) | empty(below[right]);
-    if (!empty_neighbour) {
+    if (marked[x] == 0) {
       continue;
     }
     float r = relative(map, x, yy);
@@ -277,9 +304,9 @@ raster::Result<SharpEdges> sharp_edges(const Map& map) {
   }
   par_units(
       n, std::span<std::vector<EdgePixel>>(rows), 1, std::span<std::vector<EdgePixel>>(), 0,
-      [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t y, std::span<std::vector<EdgePixel>> out,
-          std::span<std::vector<EdgePixel>>) { detect_row(map, y, out[0]); });
+      [] { return std::vector<std::uint8_t>(); },
+      [&](std::vector<std::uint8_t>& flags, std::size_t y, std::span<std::vector<EdgePixel>> out,
+          std::span<std::vector<EdgePixel>>) { detect_row(map, y, flags, out[0]); });
   std::size_t total = 0;
   for (const auto& r : rows) {
     total += r.size();

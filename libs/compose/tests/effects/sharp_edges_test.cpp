@@ -180,6 +180,66 @@ Map speckled(std::size_t w, std::size_t h, std::uint32_t seed) {
   return m;
 }
 
+TEST(SharpEdges, DetectionFollowsTheNeighbourRules) {
+  // The edge pixels are exactly the pixels that are covered, not fully covered relative to their
+  // neighbourhood, and next to both an empty and a fully covered pixel inside the map, in raster
+  // order; NaN specks count as neither empty nor full.
+  Map nan_specks = speckled(45, 21, 7);
+  for (std::size_t i = 3; i < nan_specks.values.size(); i += 37) {
+    nan_specks.values[i] = NAN;
+  }
+  const Map maps[] = {speckled(37, 29, 1), speckled(300, 40, 6), speckled(1, 30, 3),
+                      speckled(30, 1, 4), nan_specks};
+  for (const Map& map : maps) {
+    auto w = static_cast<std::int64_t>(map.width);
+    auto h = static_cast<std::int64_t>(map.height);
+    auto relative = [&](std::int64_t x, std::int64_t y) {
+      float c = map.get(x, y);
+      if (c <= EMPTY_COVERAGE) {
+        return c;
+      }
+      float m = c;
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+          m = std::fmax(m, map.get(x + dx, y + dy));
+        }
+      }
+      return std::min(c / m, 1.0f);
+    };
+    std::vector<std::uint32_t> want;
+    for (std::int64_t y = 0; y < h; ++y) {
+      for (std::int64_t x = 0; x < w; ++x) {
+        if (map.get(x, y) <= EMPTY_COVERAGE || relative(x, y) >= FULL_COVERAGE) {
+          continue;
+        }
+        bool empty = false;
+        bool full = false;
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+          for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            std::int64_t nx = x + dx;
+            std::int64_t ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) {
+              continue;
+            }
+            empty = empty || map.get(nx, ny) <= EMPTY_COVERAGE;
+            full = full || relative(nx, ny) >= FULL_COVERAGE;
+          }
+        }
+        if (empty && full) {
+          want.push_back(static_cast<std::uint32_t>(y * w + x));
+        }
+      }
+    }
+    auto sharp = sharp_edges(map);
+    ASSERT_TRUE(sharp);
+    std::vector<std::uint32_t> got;
+    for (const EdgePixel& e : sharp->edges) {
+      got.push_back(e.pixel);
+    }
+    EXPECT_EQ(got, want) << map.width << "x" << map.height;
+  }
+}
+
 TEST(BevelFieldRows, WithinReachAsTheFullFieldAndFarBeyond) {
   // Both fields with a reach hold the full field's value at every pixel whose centre lies within
   // the reach of the nearest centre on the other side, and the far value everywhere else; the
