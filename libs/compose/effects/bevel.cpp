@@ -2,7 +2,9 @@
 #include "compose/effects/bevel.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -151,8 +153,20 @@ raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
         shape, *sharp, s, inside,
         [&](std::size_t r, std::span<const float> d) {
           float* row = out + r * w;
+          // Rows hold long runs of one value (the empty side, the plateau), so the height of the
+          // previous pair of inputs is reused when they repeat bit for bit.
+          std::uint64_t last = 0;
+          float height = 0;
+          bool known = false;
           for (std::size_t x = 0; x < d.size(); ++x) {
-            row[x] = to_height(row[x], d[x]);
+            std::uint64_t pair = std::uint64_t{std::bit_cast<std::uint32_t>(row[x])} << 32 |
+                                 std::bit_cast<std::uint32_t>(d[x]);
+            if (!known || pair != last) {
+              height = to_height(row[x], d[x]);
+              last = pair;
+              known = true;
+            }
+            row[x] = height;
           }
         },
         reach);
