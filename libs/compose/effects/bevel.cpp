@@ -54,11 +54,12 @@ struct Shading {
 // where the height field (or, with `spread`, a 4-neighbour of it) rises, away from solid shape.
 raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float relief, bool spread,
                               const Light& light, const std::optional<paint::Table>& gloss) {
-  auto hl = Map::try_new(shape.width, shape.height);
+  // Every pixel writes both maps.
+  auto hl = Map::try_unset(shape.width, shape.height);
   if (!hl) {
     return std::unexpected(hl.error());
   }
-  auto sh = Map::try_new(shape.width, shape.height);
+  auto sh = Map::try_unset(shape.width, shape.height);
   if (!sh) {
     return std::unexpected(sh.error());
   }
@@ -76,6 +77,12 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
         bool inner_row = y > 0 && y + 1 < static_cast<std::int64_t>(shape.height);
         const float* s_row = shape.values.data() + static_cast<std::size_t>(y) * shape.width;
         const float* h_row = h.values.data() + static_cast<std::size_t>(y) * shape.width;
+        // The shade depends on the pixel's two slopes alone, and they repeat along the flat
+        // stretches of the field, so the last pair's difference from the flat shade is reused
+        // when they repeat bit for bit.
+        std::uint64_t last = 0;
+        float last_d = 0;
+        bool known = false;
         // One pixel with the samples of shape `s` and heights `hv` at offsets from it; away from
         // the map's border they are plain reads, at the border `Map::get` (0 outside).
         auto pixel = [&](std::size_t i, auto s, auto hv) {
@@ -92,13 +99,22 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
           }
           float dx = (hv(1, 0) - hv(-1, 0)) * 0.5f;
           float dy = (hv(0, 1) - hv(0, -1)) * 0.5f;
-          float nx = -relief * dx;
-          float ny = -relief * dy;
-          float c = (nx * light.x + ny * light.y + light.z) / std::sqrt(nx * nx + ny * ny + 1.0f);
-          float d = gloss ? paint::lut_at(*gloss, c) - flat : c - z;
+          std::uint64_t slopes = std::uint64_t{std::bit_cast<std::uint32_t>(dx)} << 32 |
+                                 std::bit_cast<std::uint32_t>(dy);
+          if (!known || slopes != last) {
+            float nx = -relief * dx;
+            float ny = -relief * dy;
+            float c = (nx * light.x + ny * light.y + light.z) / std::sqrt(nx * nx + ny * ny + 1.0f);
+            last_d = gloss ? paint::lut_at(*gloss, c) - flat : c - z;
+            last = slopes;
+            known = true;
+          }
+          float d = last_d;
           if (d > 0.0f) {
             hl_row[i] = std::min(d / up, 1.0f) * m;
+            sh_row[i] = 0.0f;
           } else {
+            hl_row[i] = 0.0f;
             sh_row[i] = std::min(std::max(-d / down, 0.0f), 1.0f) * m;
           }
         };
@@ -140,8 +156,9 @@ raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
   }
   bool soft = g.soft_radius > 0.0f;
   // The profile of an inner bevel reads only the inside field and that of an outer bevel only the
-  // outside one, so only those are built; each field row becomes heights as soon as it is done.
-  auto values = try_vector<float>(shape.values.size(), 0.0f);
+  // outside one, so only those are built; each field row becomes heights as soon as it is done,
+  // and every height is written that way.
+  auto values = try_plane_unset(shape.values.size());
   if (!values) {
     return std::unexpected(values.error());
   }
@@ -348,7 +365,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
   }
   const float* alpha = shape.values.data();
   auto mix = [&](const Map& in, const Map& out) {
-    return distance::par_fill<float>(shape.width, shape.height, 0.0f, [&](std::size_t i) {
+    return distance::par_fill<float>(shape.width, shape.height, [&](std::size_t i) {
       float lit = alpha[i] > INSIDE_THRESHOLD ? in.values[i] : 0.0f;
       return lit + out.values[i] * (1.0f - std::min(alpha[i], 1.0f));
     });

@@ -308,9 +308,10 @@ void rows_par(std::span<const float> src, std::span<float> dst, std::size_t widt
       });
 }
 
-raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
-                                                 std::size_t height) {
-  auto out = try_vector<float>(plane.size(), 0.0f);
+raster::Result<FloatPlane> transpose_map(std::span<const float> plane, std::size_t width,
+                                         std::size_t height) {
+  // Every value is written by the transpose.
+  auto out = try_plane_unset(plane.size());
   if (out) {
     transpose_into(plane, width, height, *out);
   }
@@ -338,14 +339,11 @@ raster::Result<> blur(Map& map, float size) {
 
 raster::Result<Map> dilate(const Map& map, float radius) {
   if (!(radius > 0.0f)) {
-    auto copy = Map::try_new(map.width, map.height);
-    if (copy) {
-      const float* src = map.values.data();
-      float* dst = copy->values.data();
-      base::parallel_for(
-          map.values.size(), [&](std::size_t i) { dst[i] = src[i]; }, 65536);
+    auto copy = try_plane_copy(map.values.data(), map.values.size());
+    if (!copy) {
+      return std::unexpected(copy.error());
     }
-    return copy;
+    return Map{std::move(*copy), map.width, map.height};
   }
   auto field = distance::dist_outside_by(map, true);
   if (!field) {

@@ -311,10 +311,16 @@ raster::Result<SharpEdges> sharp_edges(const Map& map) {
   for (const auto& r : rows) {
     total += r.size();
   }
-  auto index = try_vector<std::uint32_t>(n, 0);
+  auto index = try_scratch<std::uint32_t>(n);
   if (!index) {
     return std::unexpected(index.error());
   }
+  par_units(
+      n, std::span<std::uint32_t>(*index), map.width, std::span<std::uint32_t>(), 0,
+      [] { return NoScratch{}; },
+      [](NoScratch&, std::size_t, std::span<std::uint32_t> row, std::span<std::uint32_t>) {
+        std::fill(row.begin(), row.end(), 0u);
+      });
   try {
     sharp.edges.reserve(total);
   } catch (const std::bad_alloc&) {
@@ -470,7 +476,8 @@ raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
 }
 
 raster::Result<Field> into_plane(const Map& map, const SharpEdges& sharp, float size, bool inside) {
-  auto out = try_vector<float>(map.values.size(), 0.0f);
+  // Every value is written by the rows.
+  auto out = try_plane_unset(map.values.size());
   if (!out) {
     return out;
   }

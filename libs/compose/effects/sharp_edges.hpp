@@ -41,8 +41,8 @@ struct SharpEdge {
 };
 
 struct SharpEdges {
-  std::vector<std::uint32_t> index;  // per pixel: 0, or k + 1 for edges[k]
-  std::vector<EdgePixel> edges;      // raster order
+  PoolVec<std::uint32_t> index;  // per pixel: 0, or k + 1 for edges[k]
+  std::vector<EdgePixel> edges;  // raster order
   std::size_t width = 0;
   std::size_t height = 0;
 
