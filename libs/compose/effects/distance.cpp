@@ -159,36 +159,61 @@ class ChamferPass {
     }
   }
 
+  // The smallest of the seven candidates from the two rows done before, for the pixel whose
+  // neighbours lie around `a` (the row one step back) and `b` (two steps back). The candidates
+  // are symmetric, so the result does not depend on the direction the rows are read in.
+  static float candidates(const float* a, const float* b, float sqrt2, float sqrt5) {
+    float m = INF;
+    float c = a[-1] + sqrt2;
+    m = c < m ? c : m;
+    c = a[0] + 1.0f;
+    m = c < m ? c : m;
+    c = a[1] + sqrt2;
+    m = c < m ? c : m;
+    c = b[-1] + sqrt5;
+    m = c < m ? c : m;
+    c = b[1] + sqrt5;
+    m = c < m ? c : m;
+    c = a[-2] + sqrt5;
+    m = c < m ? c : m;
+    c = a[2] + sqrt5;
+    m = c < m ? c : m;
+    return m;
+  }
+
   // Columns k0..k1 of pass row r; `left` is the value at k0 - 1. Returns the value at k1 - 1.
   float walk(std::size_t r, std::size_t k0, std::size_t k1, Scratch& s, float left) const {
-    auto rr = static_cast<std::ptrdiff_t>(r);
-    load(s.near1, rr - 1, k0, k1);
-    load(s.near2, rr - 2, k0, k1);
     std::size_t n = k1 - k0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* a = s.near1.data() + i + 2;
-      const float* b = s.near2.data() + i + 2;
-      float m = INF;
-      float c = a[-1] + SQRT2;
-      m = c < m ? c : m;
-      c = a[0] + 1.0f;
-      m = c < m ? c : m;
-      c = a[1] + SQRT2;
-      m = c < m ? c : m;
-      c = b[-1] + SQRT5;
-      m = c < m ? c : m;
-      c = b[1] + SQRT5;
-      m = c < m ? c : m;
-      c = a[-2] + SQRT5;
-      m = c < m ? c : m;
-      c = a[2] + SQRT5;
-      m = c < m ? c : m;
-      s.best[i] = m;
+    const float sqrt2 = SQRT2;
+    const float sqrt5 = SQRT5;
+    float* best = s.best.data();
+    if (r >= 2 && k0 >= 2 && k1 + 2 <= w_) {
+      // Away from the borders the rows done before are read in place; the backward pass reads
+      // them in image order, from its last column on, and turns the result round.
+      std::size_t y1 = forward_ ? r - 1 : h_ - r;
+      std::size_t y2 = forward_ ? r - 2 : h_ + 1 - r;
+      std::size_t x0 = forward_ ? k0 : w_ - k1;
+      const float* a = values_ + y1 * w_ + x0;
+      const float* b = values_ + y2 * w_ + x0;
+      for (std::size_t i = 0; i < n; ++i) {
+        best[i] = candidates(a + i, b + i, sqrt2, sqrt5);
+      }
+      if (!forward_) {
+        std::reverse(best, best + n);
+      }
+    } else {
+      auto rr = static_cast<std::ptrdiff_t>(r);
+      load(s.near1, rr - 1, k0, k1);
+      load(s.near2, rr - 2, k0, k1);
+      for (std::size_t i = 0; i < n; ++i) {
+        best[i] = candidates(s.near1.data() + i + 2, s.near2.data() + i + 2, sqrt2, sqrt5);
+      }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      float* v = at(r, k0 + i);
+    float* v = at(r, k0);
+    std::ptrdiff_t step = forward_ ? 1 : -1;
+    for (std::size_t i = 0; i < n; ++i, v += step) {
       float cur = *v;
-      float m = s.best[i];
+      float m = best[i];
       cur = m < cur ? m : cur;
       float c = left + 1.0f;
       cur = c < cur ? c : cur;
@@ -257,7 +282,8 @@ raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish f
         for (std::size_t x = 0; x < width; ++x) {
           row[x] = d[x] == 0 ? -0.5f : finish(std::sqrt(static_cast<float>(d[x])), nearest_of(x));
         }
-      });
+      },
+      v);
   if (!done) {
     return std::unexpected(done.error());
   }
@@ -400,13 +426,16 @@ raster::Result<Map> local_coverage(const Map& map) {
             out[static_cast<std::size_t>(x)] = c;
             continue;
           }
+          // m starts covered and is never NaN, so `max` takes what fmax would, NaN neighbours
+          // included (a comparison with NaN is false), without a library call per tap.
           float m = c;
+          auto max = [](float a, float b) { return b > a ? b : a; };
           if (inner_row && x > 0 && x + 1 < w) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
               const float* r = row + dy * w + x;
-              m = std::fmax(m, r[-1]);
-              m = std::fmax(m, r[0]);
-              m = std::fmax(m, r[1]);
+              m = max(m, r[-1]);
+              m = max(m, r[0]);
+              m = max(m, r[1]);
             }
           } else {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
@@ -419,7 +448,7 @@ raster::Result<Map> local_coverage(const Map& map) {
                 if (nx < 0 || nx >= w) {
                   continue;
                 }
-                m = std::fmax(m, v[ny * w + nx]);
+                m = max(m, v[ny * w + nx]);
               }
             }
           }
