@@ -140,7 +140,8 @@ class ChamferPass {
     std::vector<float> near1;  // the row one step back, columns k0 - 2 .. k1 + 2
     std::vector<float> near2;  // two steps back
     std::vector<float> best;
-    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n) {}
+    std::vector<float> from_left;
+    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n), from_left(n) {}
   };
 
   // The value of pass row r, pass column k.
@@ -186,7 +187,10 @@ class ChamferPass {
     std::size_t n = k1 - k0;
     const float sqrt2 = SQRT2;
     const float sqrt5 = SQRT5;
+    // best[i]: the smaller of the pixel's own value and its candidates from the rows above.
     float* best = s.best.data();
+    float* v = at(r, k0);
+    std::ptrdiff_t step = forward_ ? 1 : -1;
     if (r >= 2 && k0 >= 2 && k1 + 2 <= w_) {
       // Away from the borders the rows done before are read in place; the backward pass reads
       // them in image order, from its last column on, and turns the result round.
@@ -195,8 +199,19 @@ class ChamferPass {
       std::size_t x0 = forward_ ? k0 : w_ - k1;
       const float* a = values_ + y1 * w_ + x0;
       const float* b = values_ + y2 * w_ + x0;
+      const float* own = values_ + (forward_ ? r : h_ - 1 - r) * w_ + x0;
+      // The pixels' own row is read here first; the rows below are a whole image row apart, so
+      // the lines of the one two rows on are asked for now.
+      if (r + 2 < h_) {
+        const float* ahead = forward_ ? own + 2 * w_ : own - 2 * w_;
+        for (std::size_t i = 0; i < n; i += 16) {
+          __builtin_prefetch(ahead + i, 1);
+        }
+      }
       for (std::size_t i = 0; i < n; ++i) {
-        best[i] = candidates(a + i, b + i, sqrt2, sqrt5);
+        float m = candidates(a + i, b + i, sqrt2, sqrt5);
+        float cur = own[i];
+        best[i] = m < cur ? m : cur;
       }
       if (!forward_) {
         std::reverse(best, best + n);
@@ -206,21 +221,41 @@ class ChamferPass {
       load(s.near1, rr - 1, k0, k1);
       load(s.near2, rr - 2, k0, k1);
       for (std::size_t i = 0; i < n; ++i) {
-        best[i] = candidates(s.near1.data() + i + 2, s.near2.data() + i + 2, sqrt2, sqrt5);
+        float m = candidates(s.near1.data() + i + 2, s.near2.data() + i + 2, sqrt2, sqrt5);
+        float cur = v[static_cast<std::ptrdiff_t>(i) * step];
+        best[i] = m < cur ? m : cur;
       }
     }
-    float* v = at(r, k0);
-    std::ptrdiff_t step = forward_ ? 1 : -1;
-    for (std::size_t i = 0; i < n; ++i, v += step) {
-      float cur = *v;
-      float m = best[i];
-      cur = m < cur ? m : cur;
-      float c = left + 1.0f;
-      cur = c < cur ? c : cur;
-      *v = cur;
-      left = cur;
+    // Each pixel then takes the value on its left plus 1 where that is smaller. Where the pixel
+    // on the left kept its own best value, that step reads only best values and is worked out
+    // ahead (`from_left`); only runs of pixels that took their left neighbour's value plus 1
+    // remain a chain from pixel to pixel. The values are those of the plain walk.
+    float* from_left = s.from_left.data();
+    for (std::size_t i = 1; i < n; ++i) {
+      float c = best[i - 1] + 1.0f;
+      from_left[i] = c < best[i] ? c : best[i];
     }
-    return left;
+    float c = left + 1.0f;
+    float out = c < best[0] ? c : best[0];
+    *v = out;
+    std::size_t i = 1;
+    while (i < n) {
+      if (out == best[i - 1]) {
+        do {
+          out = from_left[i];
+          v[static_cast<std::ptrdiff_t>(i) * step] = out;
+          ++i;
+        } while (i < n && out == best[i - 1]);
+      } else {
+        do {
+          c = out + 1.0f;
+          out = c < best[i] ? c : best[i];
+          v[static_cast<std::ptrdiff_t>(i) * step] = out;
+          ++i;
+        } while (i < n && out != best[i - 1]);
+      }
+    }
+    return out;
   }
 
   float* values_;

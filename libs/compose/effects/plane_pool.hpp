@@ -80,7 +80,8 @@ struct PlaneAllocator {
   friend bool operator==(const PlaneAllocator&, const PlaneAllocator&) noexcept { return true; }
 };
 
-// A list of trivial elements in plane memory.
+// A list of trivial elements in plane memory; its count constructor and `resize` without a
+// value leave the new elements unset.
 template <class T>
 using PoolVec = std::vector<T, PlaneAllocator<T>>;
 
