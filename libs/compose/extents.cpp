@@ -502,9 +502,11 @@ std::vector<float> outline_shape(const doc::Layer& layer, const doc::vector::Sha
   std::vector<float> raster(w * h, 0.0f);
   if (const raster::Surface* s = layer.surface()) {
     const Buffer b = surface_to_buffer(*s, rect);
-    for (std::size_t i = 0; i < raster.size(); ++i) {
-      raster[i] = b.pixels[i][3];
-    }
+    base::parallel_rows(0, static_cast<std::int64_t>(h), [&](std::int64_t y0, std::int64_t y1) {
+      for (auto i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w; ++i) {
+        raster[i] = b.pixels[i][3];
+      }
+    });
   }
   std::vector<float> out = vector::path_coverage(shape.path, rect);
   const std::optional<std::vector<float>> mask = mask_vals(layer, rect, ctx);
@@ -553,9 +555,13 @@ std::vector<float> effect_shape(const doc::Layer& layer, const Rect& rect, const
   }
   std::vector<float> out(n, 0.0f);
   if (auto g = content::render_content(layer, rect, ctx)) {
-    for (std::size_t i = 0; i < n && i < g->pixels.size(); ++i) {
-      out[i] = g->pixels[i][3];
-    }
+    const std::size_t m = std::min(n, g->pixels.size());
+    constexpr std::size_t CHUNK = 65536;
+    base::parallel_for((m + CHUNK - 1) / CHUNK, [&](std::size_t c) {
+      for (std::size_t i = c * CHUNK; i < std::min(m, (c + 1) * CHUNK); ++i) {
+        out[i] = g->pixels[i][3];
+      }
+    });
     content::recycle_buffer(std::move(*g));
   }
   return out;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compose/advanced.hpp"
+#include "compose/effects/alloc.hpp"
 #include "compose/effects/effect_maps.hpp"
 #include "compose/extents.hpp"
 #include "compose/layer_blend.hpp"
@@ -41,7 +42,12 @@ class RenderMaps final : public fx_cache::EffectMapContext {
                                             bool& from_outline) const override {
     from_outline = extents::effect_shape_from_outline(layer);
     std::vector<float> shape = extents::effect_shape(layer, region, ctx_);
-    return effects::Map::from_values(std::move(shape), region.width(), region.height());
+    // Into plane memory, copied on the worker pool.
+    auto values = effects::try_plane_copy(shape.data(), shape.size());
+    if (!values) {
+      return std::unexpected(values.error());
+    }
+    return effects::Map::from_values(std::move(*values), region.width(), region.height());
   }
   effects::bevel::TextureContext texture(const doc::Layer& layer,
                                          const geom::Rect& region) const override {

@@ -1,4 +1,4 @@
-// Parallel page mapping for the large planes of the effect renderers.
+// Parallel fills, copies and page mapping for the large planes of the effect renderers.
 #include "compose/effects/alloc.hpp"
 
 #include <algorithm>
@@ -11,6 +11,35 @@
 #endif
 
 namespace ostrel::compose::effects {
+namespace {
+
+// Values per task of the parallel fills and copies.
+constexpr std::size_t CHUNK_VALUES = std::size_t{1} << 16;
+
+template <class F>
+void in_chunks(std::size_t n, F f) {
+  if (n <= CHUNK_VALUES) {
+    f(0, n);
+    return;
+  }
+  std::size_t chunks = (n + CHUNK_VALUES - 1) / CHUNK_VALUES;
+  base::isolated([&] {
+    base::parallel_for(chunks, [&](std::size_t i) {
+      std::size_t from = i * CHUNK_VALUES;
+      f(from, std::min(from + CHUNK_VALUES, n));
+    });
+  });
+}
+
+}  // namespace
+
+void fill_values(float* data, std::size_t n, float value) {
+  in_chunks(n, [&](std::size_t from, std::size_t to) { std::fill(data + from, data + to, value); });
+}
+
+void copy_values(const float* from, float* to, std::size_t n) {
+  in_chunks(n, [&](std::size_t a, std::size_t b) { std::copy(from + a, from + b, to + a); });
+}
 
 void prefault(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)

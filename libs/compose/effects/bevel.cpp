@@ -2,9 +2,14 @@
 #include "compose/effects/bevel.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "base/parallel.hpp"
+#include "compose/effects/alloc.hpp"
 #include "compose/effects/blur.hpp"
 #include "compose/effects/luts.hpp"
 #include "compose/effects/sharp_edges.hpp"
@@ -49,11 +54,12 @@ struct Shading {
 // where the height field (or, with `spread`, a 4-neighbour of it) rises, away from solid shape.
 raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float relief, bool spread,
                               const Light& light, const std::optional<paint::Table>& gloss) {
-  auto hl = Map::try_new(shape.width, shape.height);
+  // Every pixel writes both maps.
+  auto hl = Map::try_unset(shape.width, shape.height);
   if (!hl) {
     return std::unexpected(hl.error());
   }
-  auto sh = Map::try_new(shape.width, shape.height);
+  auto sh = Map::try_unset(shape.width, shape.height);
   if (!sh) {
     return std::unexpected(sh.error());
   }
@@ -71,6 +77,12 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
         bool inner_row = y > 0 && y + 1 < static_cast<std::int64_t>(shape.height);
         const float* s_row = shape.values.data() + static_cast<std::size_t>(y) * shape.width;
         const float* h_row = h.values.data() + static_cast<std::size_t>(y) * shape.width;
+        // The shade depends on the pixel's two slopes alone, and they repeat along the flat
+        // stretches of the field, so the last pair's difference from the flat shade is reused
+        // when they repeat bit for bit.
+        std::uint64_t last = 0;
+        float last_d = 0;
+        bool known = false;
         // One pixel with the samples of shape `s` and heights `hv` at offsets from it; away from
         // the map's border they are plain reads, at the border `Map::get` (0 outside).
         auto pixel = [&](std::size_t i, auto s, auto hv) {
@@ -87,13 +99,22 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
           }
           float dx = (hv(1, 0) - hv(-1, 0)) * 0.5f;
           float dy = (hv(0, 1) - hv(0, -1)) * 0.5f;
-          float nx = -relief * dx;
-          float ny = -relief * dy;
-          float c = (nx * light.x + ny * light.y + light.z) / std::sqrt(nx * nx + ny * ny + 1.0f);
-          float d = gloss ? paint::lut_at(*gloss, c) - flat : c - z;
+          std::uint64_t slopes = std::uint64_t{std::bit_cast<std::uint32_t>(dx)} << 32 |
+                                 std::bit_cast<std::uint32_t>(dy);
+          if (!known || slopes != last) {
+            float nx = -relief * dx;
+            float ny = -relief * dy;
+            float c = (nx * light.x + ny * light.y + light.z) / std::sqrt(nx * nx + ny * ny + 1.0f);
+            last_d = gloss ? paint::lut_at(*gloss, c) - flat : c - z;
+            last = slopes;
+            known = true;
+          }
+          float d = last_d;
           if (d > 0.0f) {
             hl_row[i] = std::min(d / up, 1.0f) * m;
+            sh_row[i] = 0.0f;
           } else {
+            hl_row[i] = 0.0f;
             sh_row[i] = std::min(std::max(-d / down, 0.0f), 1.0f) * m;
           }
         };
@@ -113,7 +134,10 @@ raster::Result<Shading> shade(const Map& shape, const Map& h, bool outer, float 
   return Shading{std::move(*hl), std::move(*sh)};
 }
 
-raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const BevelGeom& g) {
+}  // namespace
+
+raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
+  BevelGeom g = bevel_geom(bevel);
   float s = size_of(bevel.size);
   if (bevel.technique == de::BevelTechnique::Smooth) {
     auto h = Map::try_new(shape.width, shape.height);
@@ -126,26 +150,98 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
     }
     return h;
   }
-  auto fields = distance::bevel_dists(shape, s);
-  if (!fields) {
-    return std::unexpected(fields.error());
+  auto sharp = distance::sharp_edges(shape);
+  if (!sharp) {
+    return std::unexpected(sharp.error());
   }
   bool soft = g.soft_radius > 0.0f;
-  // The heights replace the inside distances in their own plane.
-  std::vector<float> values = std::move(fields->first);
-  const float* dout = fields->second.data();
-  std::size_t row = std::max<std::size_t>(shape.width, 1);
-  distance::par_units(
-      values.size(), std::span<float>(values), row, std::span<float>(), 0,
-      [] { return distance::NoScratch{}; },
-      [&](distance::NoScratch&, std::size_t unit, std::span<float> out, std::span<float>) {
-        std::size_t base = unit * row;
-        for (std::size_t k = 0; k < out.size(); ++k) {
-          out[k] = bevel_chisel_h(g.paint, soft, s, out[k], dout[base + k]);
-        }
-      });
-  fields->second = {};
-  Map h{std::move(values), shape.width, shape.height};
+  // The profile of an inner bevel reads only the inside field and that of an outer bevel only the
+  // outside one, so only those are built; each field row becomes heights as soon as it is done,
+  // and every height is written that way.
+  auto values = try_plane_unset(shape.values.size());
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  float* out = values->data();
+  std::size_t w = shape.width;
+  BevelPaint paint = g.paint;
+  auto field = [&](bool inside, std::optional<distance::FieldReach> reach, auto to_height) {
+    return distance::bevel_field_rows(
+        shape, *sharp, s, inside,
+        [&](std::size_t r, std::span<const float> d) {
+          float* row = out + r * w;
+          // Rows hold long runs of one value (the empty side, the plateau), so the height of the
+          // previous pair of inputs is reused when they repeat bit for bit.
+          std::uint64_t last = 0;
+          float height = 0;
+          bool known = false;
+          for (std::size_t x = 0; x < d.size(); ++x) {
+            std::uint64_t pair = std::uint64_t{std::bit_cast<std::uint32_t>(row[x])} << 32 |
+                                 std::bit_cast<std::uint32_t>(d[x]);
+            if (!known || pair != last) {
+              height = to_height(row[x], d[x]);
+              last = pair;
+              known = true;
+            }
+            row[x] = height;
+          }
+        },
+        reach);
+  };
+  // Far from the edge the profile is flat, so the fields are worked out only within its reach.
+  // Beyond size + 2 an inside value is the distance to the nearest empty pixel's centre less 0.5:
+  // it starts just above size + 1.5 and only grows there.
+  auto inside_reach = [&](auto height_of) -> std::optional<distance::FieldReach> {
+    float reach = s + 2.0f;
+    float least = std::nextafter(reach, std::numeric_limits<float>::infinity()) - 0.5f;
+    if (!(height_of(least) == height_of(std::numeric_limits<float>::max()))) {
+      return std::nullopt;
+    }
+    return distance::FieldReach{reach, least};
+  };
+  // An outside value is the distance to a covered pixel's edge segment, whose points lie within
+  // sqrt(0.5 + 0.75^2) < 1.04 px of that pixel's centre, or the distance to a covered centre less
+  // at most 0.71: two pixels past size + 2 it exceeds size + 2 by more than rounding can undo.
+  auto outside_reach = [&](auto height_of) -> std::optional<distance::FieldReach> {
+    float least = s + 2.0f;
+    if (!(height_of(least) == height_of(std::numeric_limits<float>::max()))) {
+      return std::nullopt;
+    }
+    return distance::FieldReach{least + 2.0f, least};
+  };
+  raster::Result<> done;
+  switch (paint) {
+    case BevelPaint::Inside: {
+      auto height_of = [&](float d_in) { return bevel_chisel_h(paint, soft, s, d_in, 0.0f); };
+      done =
+          field(true, inside_reach(height_of), [&](float, float d_in) { return height_of(d_in); });
+      break;
+    }
+    case BevelPaint::Outside: {
+      auto height_of = [&](float d_out) { return bevel_chisel_h(paint, soft, s, 0.0f, d_out); };
+      done = field(false, outside_reach(height_of),
+                   [&](float, float d_out) { return height_of(d_out); });
+      break;
+    }
+    case BevelPaint::Both: {
+      // The inside field is kept in the height plane until the outside rows arrive. Far inside
+      // pixels are covered and read only the inside field; far outside pixels are empty, with an
+      // inside value of -0.5, and read only the outside one.
+      auto inner = [&](float d_in) { return bevel_chisel_h(paint, soft, s, d_in, -0.5f); };
+      auto ground = [&](float d_out) { return bevel_chisel_h(paint, soft, s, -0.5f, d_out); };
+      done = field(true, inside_reach(inner), [](float, float d_in) { return d_in; });
+      if (done) {
+        done = field(false, outside_reach(ground), [&](float d_in, float d_out) {
+          return bevel_chisel_h(paint, soft, s, d_in, d_out);
+        });
+      }
+      break;
+    }
+  }
+  if (!done) {
+    return std::unexpected(done.error());
+  }
+  Map h{std::move(*values), shape.width, shape.height};
   if (bevel.technique == de::BevelTechnique::ChiselSoft && g.paint == BevelPaint::Both) {
     if (auto blurred = blur::tent(h, g.soft_radius); !blurred) {
       return std::unexpected(blurred.error());
@@ -153,6 +249,8 @@ raster::Result<Map> height_field(const Map& shape, const de::Bevel& bevel, const
   }
   return h;
 }
+
+namespace {
 
 void press_texture(Map& h, const de::Bevel& bevel, const BevelGeom& g,
                    const TextureContext& context, const pattern::PreparedPatterns& patterns) {
@@ -229,7 +327,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
                                      const de::GlobalLight& light, const TextureContext& texture,
                                      const pattern::PreparedPatterns& patterns) {
   BevelGeom g = bevel_geom(bevel);
-  auto h = height_field(shape, bevel, g);
+  auto h = bevel_height(shape, bevel);
   if (!h) {
     return std::unexpected(h.error());
   }
@@ -267,7 +365,7 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
   }
   const float* alpha = shape.values.data();
   auto mix = [&](const Map& in, const Map& out) {
-    return distance::par_fill<float>(shape.width, shape.height, 0.0f, [&](std::size_t i) {
+    return distance::par_fill<float>(shape.width, shape.height, [&](std::size_t i) {
       float lit = alpha[i] > INSIDE_THRESHOLD ? in.values[i] : 0.0f;
       return lit + out.values[i] * (1.0f - std::min(alpha[i], 1.0f));
     });

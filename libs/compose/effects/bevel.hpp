@@ -43,6 +43,9 @@ struct BevelMaps {
 BevelGeom bevel_geom(const doc::effects::Bevel& bevel);
 // The chisel height at a pixel from its inside and outside bevel distances.
 float bevel_chisel_h(BevelPaint paint, bool soft, float size, float d_in, float d_out);
+// The height field before contour, texture and soften: the blurred shape for the smooth technique,
+// the chisel profile of the bevel distance fields for the others.
+raster::Result<Map> bevel_height(const Map& shape, const doc::effects::Bevel& bevel);
 raster::Result<BevelMaps> bevel_maps(const Map& shape, const doc::effects::Bevel& bevel,
                                      const doc::effects::GlobalLight& light,
                                      const TextureContext& texture,

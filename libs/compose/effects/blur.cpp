@@ -15,6 +15,8 @@ namespace ostrel::compose::effects::blur {
 namespace {
 
 constexpr std::size_t TRANSPOSE_BLOCK = 32;
+// Rows ahead of a column group's walk whose samples are asked for early.
+constexpr std::size_t COLUMN_AHEAD = 16;
 
 struct BoxShape {
   double s = 1;        // the clamped size: the box's total width
@@ -155,11 +157,12 @@ struct LaneScratch {
 };
 
 // The tent of `LANES` lines of n samples: line l's sample k read by `load(k, l)`, its result
-// handed to `store(k, l, value)` for the first `lanes` lines. The same two box passes as
-// `tent_row`.
-template <class Load, class Store>
+// handed to `store(k, l, value)` for the first `lanes` lines. `fetch(k)` is called before the
+// samples k are read and again before they are stored, to ask for memory ahead. The same two
+// box passes as `tent_row`.
+template <class Load, class Store, class Fetch>
 void tent_lanes(std::size_t n, std::size_t lanes, const BoxShape& box, LaneScratch& scratch,
-                Load load, Store store) {
+                Load load, Store store, Fetch fetch) {
   auto c = static_cast<std::size_t>(box.b);
   std::size_t pad = 2 * c + 2;
   std::size_t mid_len = n + 2 * c;
@@ -167,6 +170,7 @@ void tent_lanes(std::size_t n, std::size_t lanes, const BoxShape& box, LaneScrat
   scratch.mid.assign((mid_len + 2 * pad) * LANES, 0.0);
   double* p = scratch.padded.data() + pad * LANES;
   for (std::size_t k = 0; k < n; ++k) {
+    fetch(k);
     for (std::size_t l = 0; l < lanes; ++l) {
       p[k * LANES + l] = load(k, l);
     }
@@ -176,6 +180,7 @@ void tent_lanes(std::size_t n, std::size_t lanes, const BoxShape& box, LaneScrat
   double* out = scratch.padded.data();  // reused for the second pass
   box_lanes(q, static_cast<std::int64_t>(c), out, n, box);
   for (std::size_t k = 0; k < n; ++k) {
+    fetch(k);
     for (std::size_t l = 0; l < lanes; ++l) {
       store(k, l, static_cast<float>(out[k * LANES + l]));
     }
@@ -198,7 +203,8 @@ void tent_rows(std::span<float> plane, std::size_t width, std::size_t height, co
         tent_lanes(
             width, lanes, box, scratch,
             [&](std::size_t k, std::size_t l) { return static_cast<double>(rows[l * width + k]); },
-            [&](std::size_t k, std::size_t l, float value) { rows[l * width + k] = value; });
+            [&](std::size_t k, std::size_t l, float value) { rows[l * width + k] = value; },
+            [](std::size_t) {});
       });
 }
 
@@ -219,7 +225,13 @@ void tent_columns(std::span<float> plane, std::size_t width, std::size_t height,
         tent_lanes(
             height, lanes, box, scratch,
             [&](std::size_t k, std::size_t l) { return static_cast<double>(cols[k * width + l]); },
-            [&](std::size_t k, std::size_t l, float value) { cols[k * width + l] = value; });
+            [&](std::size_t k, std::size_t l, float value) { cols[k * width + l] = value; },
+            [&](std::size_t k) {
+              // A group's samples lie a whole row apart, farther than the hardware follows.
+              if (k + COLUMN_AHEAD < height) {
+                __builtin_prefetch(cols + (k + COLUMN_AHEAD) * width, 1);
+              }
+            });
       });
 }
 
@@ -308,9 +320,10 @@ void rows_par(std::span<const float> src, std::span<float> dst, std::size_t widt
       });
 }
 
-raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
-                                                 std::size_t height) {
-  auto out = try_vector<float>(plane.size(), 0.0f);
+raster::Result<FloatPlane> transpose_map(std::span<const float> plane, std::size_t width,
+                                         std::size_t height) {
+  // Every value is written by the transpose.
+  auto out = try_plane_unset(plane.size());
   if (out) {
     transpose_into(plane, width, height, *out);
   }
@@ -338,14 +351,11 @@ raster::Result<> blur(Map& map, float size) {
 
 raster::Result<Map> dilate(const Map& map, float radius) {
   if (!(radius > 0.0f)) {
-    auto copy = Map::try_new(map.width, map.height);
-    if (copy) {
-      const float* src = map.values.data();
-      float* dst = copy->values.data();
-      base::parallel_for(
-          map.values.size(), [&](std::size_t i) { dst[i] = src[i]; }, 65536);
+    auto copy = try_plane_copy(map.values.data(), map.values.size());
+    if (!copy) {
+      return std::unexpected(copy.error());
     }
-    return copy;
+    return Map{std::move(*copy), map.width, map.height};
   }
   auto field = distance::dist_outside_by(map, true);
   if (!field) {

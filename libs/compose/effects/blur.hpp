@@ -35,8 +35,8 @@ void box_line(std::span<const double> src, std::int64_t start, std::span<double>
 // tent_line over every row of a plane of `width`-value rows, as parallel units; src and dst may
 // be the same plane.
 void rows_par(std::span<const float> src, std::span<float> dst, std::size_t width, float size);
-raster::Result<std::vector<float>> transpose_map(std::span<const float> plane, std::size_t width,
-                                                 std::size_t height);
+raster::Result<FloatPlane> transpose_map(std::span<const float> plane, std::size_t width,
+                                         std::size_t height);
 // Coverage grown by `radius` pixels; a radius of 0 or less gives a copy.
 raster::Result<Map> dilate(const Map& map, float radius);
 

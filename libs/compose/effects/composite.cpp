@@ -156,7 +156,7 @@ struct Pass {
     maps.crop_into(m.values, rect, out);
     return &out;
   }
-  PixelRegion region(Pixels& px) const { return {px, rect}; }
+  PixelRegion region(std::span<Rgba> px) const { return {px, rect}; }
 };
 
 float stroke_inner(const de::StrokeFx& s) { return de::stroke_widths(s.position, s.size).inside; }
@@ -175,7 +175,7 @@ void make_relative(Plane& m, const Plane& s) {
 }
 
 // Bevels of one stage, last in the list first: highlight map, then shadow map.
-raster::Result<> paint_bevels(const Pass& pass, Pixels& target, bevel::BevelPaint stage,
+raster::Result<> paint_bevels(const Pass& pass, std::span<Rgba> target, bevel::BevelPaint stage,
                               const Plane* relative_to) {
   for (std::size_t k = pass.effects.size(); k-- > 0;) {
     const auto* b = de::get_if<de::EffectKind::BevelEmboss>(*pass.effects[k]);
@@ -203,7 +203,7 @@ raster::Result<> paint_bevels(const Pass& pass, Pixels& target, bevel::BevelPain
 }
 
 // The stroke's distance plane outside the shape, and whether the hard outline test applies.
-const Plane* outside_plane(const Pass& pass, float wo, bool& hard) {
+const FloatPlane* outside_plane(const Pass& pass, float wo, bool& hard) {
   bool exact = distance::stroke_outside_exact(wo);
   hard = pass.layer.content.kind() == doc::ContentKind::Shape && !pass.maps.from_outline;
   const auto& plane = hard ? (exact ? pass.maps.outline_outside_exact : pass.maps.outline_outside)
@@ -212,7 +212,7 @@ const Plane* outside_plane(const Pass& pass, float wo, bool& hard) {
 }
 
 raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::StrokeFx*>& strokes,
-                                 const Plane& shape, const Pixels& body, Pixels& outer) {
+                                 const Plane& shape, const Pixels& body, std::span<Rgba> outer) {
   bool any = std::any_of(strokes.begin(), strokes.end(),
                          [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
   if (!any) {
@@ -250,7 +250,7 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
       continue;
     }
     bool hard = false;
-    const Plane* d = outside_plane(pass, wo, hard);
+    const FloatPlane* d = outside_plane(pass, wo, hard);
     if (d == nullptr) {
       continue;
     }
@@ -437,6 +437,8 @@ struct Plan {
   std::vector<const de::StrokeFx*> strokes;
   bool outside_strokes = false;
   float gamma = 1;
+  // The layer's opacity is 1 and its mode is not Dissolve: the write-back keeps the new pixels.
+  bool keeps_new = false;
   // Some overlay or inside stroke reads the interior mask.
   bool interior = true;
   // Nothing is painted on the body between its making and its clipping to the shape, so the two
@@ -496,9 +498,32 @@ inline Rgba mixed(const Rgba& was, const Rgba& fresh, float o) {
   return {q[0], q[1], q[2], a};
 }
 
+// The write-back at layer opacity 1, where the mixed pixel is exactly the new one (the old
+// pixel's share is 0): the new pixel, or transparent black where its alpha is not above 0.
+inline Rgba kept(const Rgba& fresh) {
+  return fresh[3] > 0.0f ? fresh : Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// The pixels of a buffer that is written back at opacity 1 in place: those whose alpha is not
+// above 0 become transparent black.
+void keep_in_place(std::span<Rgba> px) {
+  for (Rgba& p : px) {
+    if (!(p[3] > 0.0f)) {
+      p = {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+  }
+}
+
 // The write-back of one backdrop row segment at layer opacity o: `now` holds the new pixels, or
 // is null where the segment lies outside the content (new and old are then the same pixel).
 void write_back(Rgba* out, const Rgba* now, std::size_t count, float o) {
+  if (o == 1.0f) {
+    const Rgba* from = now != nullptr ? now : out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = kept(from[i]);
+    }
+    return;
+  }
   if (now == nullptr) {
     for (std::size_t i = 0; i < count; ++i) {
       out[i] = mixed(out[i], out[i], o);
@@ -527,7 +552,7 @@ void dissolve_back(const paint::PaintServices& services, Rgba* out, const Rgba* 
 // Every backdrop pixel of one strip back from the outer buffer at the layer's opacity; `rect` is
 // the strip's part of the content (possibly empty), `outer` its pixels.
 void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
-                 PixelRegion backdrop, const geom::Rect& rect, const Pixels& outer) {
+                 PixelRegion backdrop, const geom::Rect& rect, std::span<const Rgba> outer) {
   float o = layer.opacity;
   bool dissolve = layer.blend == BlendMode::Dissolve;
   std::size_t bw = backdrop.rect.width();
@@ -567,6 +592,56 @@ void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
   }
 }
 
+// 3. Drop shadows, 4. outer glows, painted on `outer`. With `hiding`, the finished body hides
+// the pixels where it is opaque: the Normal over at gamma 1 of a source of alpha 1 is the source
+// itself, whatever lies below, so nothing is painted there.
+raster::Result<> outer_effects(const Pass& pass, const Plan& plan, std::span<Rgba> outer,
+                               const Plane& shape, const Pixels* hiding) {
+  const std::size_t n = pass.n;
+  const float fill = plan.fill;
+  const paint::PaintServices& services = pass.services;
+  // The map with every pixel the body hides set to 0 (and the others scaled by `cut` x shape).
+  auto cut_map = [&](Plane& m, float cut) {
+    if (hiding != nullptr) {
+      const Pixels& body = *hiding;
+      for (std::size_t i = 0; i < n; ++i) {
+        float v = cut != 0.0f ? m[i] * (1.0f - cut * shape[i]) : m[i];
+        m[i] = body[i][3] == 1.0f ? 0.0f : v;
+      }
+    } else if (cut != 0.0f) {
+      for (std::size_t i = 0; i < n; ++i) {
+        m[i] *= 1.0f - cut * shape[i];
+      }
+    }
+  };
+  auto r = each_of<de::EffectKind::DropShadow>(
+      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        // Without see-through the factor is 1 and the map stays as it is.
+        cut_map(**m, s.knocks_out ? plan.see_through : 0.0f);
+        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
+                           s.common.opacity, services);
+        return {};
+      });
+  if (!r) {
+    return r;
+  }
+  return each_of<de::EffectKind::OuterGlow>(
+      pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
+        auto m = pass.map_of(k, 0);
+        if (!m || !*m) {
+          return m ? raster::Result<>{} : std::unexpected(m.error());
+        }
+        cut_map(**m, 1.0f - std::clamp(fill, 0.0f, 1.0f));
+        paint::paint_glow(pass.region(outer), **m, g, pass.frame, pass.patterns, pass.ref_x,
+                          pass.ref_y, services);
+        return {};
+      });
+}
+
 // The whole pass over one strip: `pass` holds the strip's content, part and rectangle (all
 // planes of the scratch already sized for it), `backdrop` the rows of the backdrop it covers.
 raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) {
@@ -593,79 +668,70 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (auto f = fit(shape, n); !f) {
     return f;
   }
-  if ((!adv.transparency_shapes || maps.from_outline) &&
-      maps.shape.size() == maps.width * maps.height) {
-    maps.crop_into(maps.shape, rect, shape);
+  if (adv.transparency_shapes && !maps.from_outline) {
+    // The content's own coverage, whatever the map holds.
+    if (part == nullptr) {
+      for (std::size_t i = 0; i < n; ++i) {
+        shape[i] = content.pixels[i][3];
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        shape[i] = pass.unite(i, content.pixels[i][3]);
+      }
+    }
   } else {
-    std::fill(shape.begin(), shape.end(), 0.0f);
-  }
-  if (adv.transparency_shapes) {
-    for (std::size_t i = 0; i < n; ++i) {
-      float u = pass.unite(i, content.pixels[i][3]);
-      shape[i] = maps.from_outline ? std::max(shape[i], u) : u;
+    if (maps.shape.size() == maps.width * maps.height) {
+      maps.crop_into(maps.shape, rect, shape);
+    } else {
+      std::fill(shape.begin(), shape.end(), 0.0f);
+    }
+    if (adv.transparency_shapes) {
+      for (std::size_t i = 0; i < n; ++i) {
+        shape[i] = std::max(shape[i], pass.unite(i, content.pixels[i][3]));
+      }
     }
   }
 
   // 2. The outer buffer: the backdrop under the content's rectangle. The backdrop itself is only
-  // written at the very end, so it still holds the old pixels there.
-  Pixels& outer = scratch->outer;
+  // written at the very end, so it still holds the old pixels there. At layer opacity 1 the
+  // write-back keeps the new pixels, so a strip that covers exactly the backdrop's rows is worked
+  // in the backdrop itself: nothing after the copy reads the old pixels.
   Pixels& body = scratch->body;
-  if (auto f = fit(outer, n); !f) {
-    return f;
-  }
   if (auto f = fit(body, n); !f) {
     return f;
   }
-  geom::Rect meet = rect.intersect(backdrop.rect);
-  if (meet != rect) {
-    std::fill(outer.begin(), outer.end(), Rgba{0, 0, 0, 0});
-  }
-  std::size_t bw = backdrop.rect.width();
-  for (std::int32_t y = meet.y0; y < meet.y1; ++y) {
-    const Rgba* from = backdrop.pixels.data() +
-                       static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
-                       static_cast<std::size_t>(meet.x0 - backdrop.rect.x0);
-    std::copy(
-        from, from + meet.width(),
-        outer.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
-                                                    static_cast<std::size_t>(meet.x0 - rect.x0)));
+  const bool in_place = plan.keeps_new && rect == backdrop.rect && backdrop.pixels.size() >= n;
+  std::span<Rgba> outer;
+  if (in_place) {
+    outer = backdrop.pixels.first(n);
+  } else {
+    if (auto f = fit(scratch->outer, n); !f) {
+      return f;
+    }
+    outer = scratch->outer;
+    geom::Rect meet = rect.intersect(backdrop.rect);
+    if (meet != rect) {
+      std::fill(outer.begin(), outer.end(), Rgba{0, 0, 0, 0});
+    }
+    std::size_t bw = backdrop.rect.width();
+    for (std::int32_t y = meet.y0; y < meet.y1; ++y) {
+      const Rgba* from = backdrop.pixels.data() +
+                         static_cast<std::size_t>(y - backdrop.rect.y0) * bw +
+                         static_cast<std::size_t>(meet.x0 - backdrop.rect.x0);
+      std::copy(
+          from, from + meet.width(),
+          outer.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - rect.y0) * w +
+                                                      static_cast<std::size_t>(meet.x0 - rect.x0)));
+    }
   }
 
-  // 3. Drop shadows, 4. outer glows.
-  float see_through = plan.see_through;
-  auto r = each_of<de::EffectKind::DropShadow>(
-      pass, [&](std::size_t k, const de::Shadow& s) -> raster::Result<> {
-        auto m = pass.map_of(k, 0);
-        if (!m || !*m) {
-          return m ? raster::Result<>{} : std::unexpected(m.error());
-        }
-        if (s.knocks_out) {
-          for (std::size_t i = 0; i < n; ++i) {
-            (**m)[i] *= 1.0f - see_through * shape[i];
-          }
-        }
-        paint::paint_color(pass.region(outer), **m, paint::rgb(s.color), s.common.blend,
-                           s.common.opacity, services);
-        return {};
-      });
-  if (r) {
-    r = each_of<de::EffectKind::OuterGlow>(
-        pass, [&](std::size_t k, const de::Glow& g) -> raster::Result<> {
-          auto m = pass.map_of(k, 0);
-          if (!m || !*m) {
-            return m ? raster::Result<>{} : std::unexpected(m.error());
-          }
-          float cut = 1.0f - std::clamp(fill, 0.0f, 1.0f);
-          for (std::size_t i = 0; i < n; ++i) {
-            (**m)[i] *= 1.0f - cut * shape[i];
-          }
-          paint::paint_glow(pass.region(outer), **m, g, frame, patterns, pass.ref_x, pass.ref_y,
-                            services);
-          return {};
-        });
-  }
-  if (!r) {
-    return r;
+  // 3. Drop shadows, 4. outer glows: here when the body takes in what lies below, otherwise
+  // once the body is made, so that the pixels it hides can be left out.
+  const bool body_first = !(plan.premerged && services.over != nullptr);
+  if (!body_first) {
+    if (auto r = outer_effects(pass, plan, outer, shape, nullptr); !r) {
+      return r;
+    }
   }
 
   // 5. The body, its alpha relative to the shape (and, when nothing is painted on it, already
@@ -740,7 +806,7 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
       });
 
   // 12. Satins, 13. inner glows.
-  r = each_of<de::EffectKind::Satin>(
+  auto r = each_of<de::EffectKind::Satin>(
       pass, [&](std::size_t k, const de::Satin& s) -> raster::Result<> {
         auto m = pass.map_of(k, 0);
         if (!m || !*m) {
@@ -842,6 +908,14 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
     }
   }
 
+  if (body_first) {
+    const bool hides =
+        services.over != nullptr && plan.body_mode == BlendMode::Normal && plan.gamma == 1.0f;
+    if (auto r = outer_effects(pass, plan, outer, shape, hides ? &body : nullptr); !r) {
+      return r;
+    }
+  }
+
   // 20. Outside strokes, 21. outer bevels, 22. the body, 23. bevels over the result.
   if (auto s = outside_strokes(pass, strokes, shape, body, outer); !s) {
     return s;
@@ -857,7 +931,11 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   }
 
   // 24. Back into the backdrop at the layer's opacity.
-  write_strip(layer, services, backdrop, rect, outer);
+  if (in_place) {
+    keep_in_place(outer);
+  } else {
+    write_strip(layer, services, backdrop, rect, outer);
+  }
   return {};
 }
 
@@ -913,6 +991,7 @@ raster::Result<> composite_with_effects_prepared(
   plan.outside_strokes = std::any_of(plan.strokes.begin(), plan.strokes.end(),
                                      [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
   plan.gamma = gamma;
+  plan.keeps_new = layer.opacity == 1.0f && layer.blend != BlendMode::Dissolve;
   using K = de::EffectKind;
   auto has = [&](K kind) {
     return std::any_of(pass.effects.begin(), pass.effects.end(),

@@ -31,7 +31,7 @@ float square_of(std::size_t q) {
 }
 
 raster::Result<Nearest> far_fallback(std::size_t count) {
-  auto distances = try_vector<float>(count, FAR_DISTANCE);
+  auto distances = try_plane(count, FAR_DISTANCE);
   if (!distances) {
     return std::unexpected(distances.error());
   }
@@ -140,7 +140,8 @@ class ChamferPass {
     std::vector<float> near1;  // the row one step back, columns k0 - 2 .. k1 + 2
     std::vector<float> near2;  // two steps back
     std::vector<float> best;
-    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n) {}
+    std::vector<float> from_left;
+    explicit Scratch(std::size_t n) : near1(n + 4), near2(n + 4), best(n), from_left(n) {}
   };
 
   // The value of pass row r, pass column k.
@@ -159,43 +160,102 @@ class ChamferPass {
     }
   }
 
+  // The smallest of the seven candidates from the two rows done before, for the pixel whose
+  // neighbours lie around `a` (the row one step back) and `b` (two steps back). The candidates
+  // are symmetric, so the result does not depend on the direction the rows are read in.
+  static float candidates(const float* a, const float* b, float sqrt2, float sqrt5) {
+    float m = INF;
+    float c = a[-1] + sqrt2;
+    m = c < m ? c : m;
+    c = a[0] + 1.0f;
+    m = c < m ? c : m;
+    c = a[1] + sqrt2;
+    m = c < m ? c : m;
+    c = b[-1] + sqrt5;
+    m = c < m ? c : m;
+    c = b[1] + sqrt5;
+    m = c < m ? c : m;
+    c = a[-2] + sqrt5;
+    m = c < m ? c : m;
+    c = a[2] + sqrt5;
+    m = c < m ? c : m;
+    return m;
+  }
+
   // Columns k0..k1 of pass row r; `left` is the value at k0 - 1. Returns the value at k1 - 1.
   float walk(std::size_t r, std::size_t k0, std::size_t k1, Scratch& s, float left) const {
-    auto rr = static_cast<std::ptrdiff_t>(r);
-    load(s.near1, rr - 1, k0, k1);
-    load(s.near2, rr - 2, k0, k1);
     std::size_t n = k1 - k0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* a = s.near1.data() + i + 2;
-      const float* b = s.near2.data() + i + 2;
-      float m = INF;
-      float c = a[-1] + SQRT2;
-      m = c < m ? c : m;
-      c = a[0] + 1.0f;
-      m = c < m ? c : m;
-      c = a[1] + SQRT2;
-      m = c < m ? c : m;
-      c = b[-1] + SQRT5;
-      m = c < m ? c : m;
-      c = b[1] + SQRT5;
-      m = c < m ? c : m;
-      c = a[-2] + SQRT5;
-      m = c < m ? c : m;
-      c = a[2] + SQRT5;
-      m = c < m ? c : m;
-      s.best[i] = m;
+    const float sqrt2 = SQRT2;
+    const float sqrt5 = SQRT5;
+    // best[i]: the smaller of the pixel's own value and its candidates from the rows above.
+    float* best = s.best.data();
+    float* v = at(r, k0);
+    std::ptrdiff_t step = forward_ ? 1 : -1;
+    if (r >= 2 && k0 >= 2 && k1 + 2 <= w_) {
+      // Away from the borders the rows done before are read in place; the backward pass reads
+      // them in image order, from its last column on, and turns the result round.
+      std::size_t y1 = forward_ ? r - 1 : h_ - r;
+      std::size_t y2 = forward_ ? r - 2 : h_ + 1 - r;
+      std::size_t x0 = forward_ ? k0 : w_ - k1;
+      const float* a = values_ + y1 * w_ + x0;
+      const float* b = values_ + y2 * w_ + x0;
+      const float* own = values_ + (forward_ ? r : h_ - 1 - r) * w_ + x0;
+      // The pixels' own row is read here first; the rows below are a whole image row apart, so
+      // the lines of the one two rows on are asked for now.
+      if (r + 2 < h_) {
+        const float* ahead = forward_ ? own + 2 * w_ : own - 2 * w_;
+        for (std::size_t i = 0; i < n; i += 16) {
+          __builtin_prefetch(ahead + i, 1);
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        float m = candidates(a + i, b + i, sqrt2, sqrt5);
+        float cur = own[i];
+        best[i] = m < cur ? m : cur;
+      }
+      if (!forward_) {
+        std::reverse(best, best + n);
+      }
+    } else {
+      auto rr = static_cast<std::ptrdiff_t>(r);
+      load(s.near1, rr - 1, k0, k1);
+      load(s.near2, rr - 2, k0, k1);
+      for (std::size_t i = 0; i < n; ++i) {
+        float m = candidates(s.near1.data() + i + 2, s.near2.data() + i + 2, sqrt2, sqrt5);
+        float cur = v[static_cast<std::ptrdiff_t>(i) * step];
+        best[i] = m < cur ? m : cur;
+      }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      float* v = at(r, k0 + i);
-      float cur = *v;
-      float m = s.best[i];
-      cur = m < cur ? m : cur;
-      float c = left + 1.0f;
-      cur = c < cur ? c : cur;
-      *v = cur;
-      left = cur;
+    // Each pixel then takes the value on its left plus 1 where that is smaller. Where the pixel
+    // on the left kept its own best value, that step reads only best values and is worked out
+    // ahead (`from_left`); only runs of pixels that took their left neighbour's value plus 1
+    // remain a chain from pixel to pixel. The values are those of the plain walk.
+    float* from_left = s.from_left.data();
+    for (std::size_t i = 1; i < n; ++i) {
+      float c = best[i - 1] + 1.0f;
+      from_left[i] = c < best[i] ? c : best[i];
     }
-    return left;
+    float c = left + 1.0f;
+    float out = c < best[0] ? c : best[0];
+    *v = out;
+    std::size_t i = 1;
+    while (i < n) {
+      if (out == best[i - 1]) {
+        do {
+          out = from_left[i];
+          v[static_cast<std::ptrdiff_t>(i) * step] = out;
+          ++i;
+        } while (i < n && out == best[i - 1]);
+      } else {
+        do {
+          c = out + 1.0f;
+          out = c < best[i] ? c : best[i];
+          v[static_cast<std::ptrdiff_t>(i) * step] = out;
+          ++i;
+        } while (i < n && out != best[i - 1]);
+      }
+    }
+    return out;
   }
 
   float* values_;
@@ -220,8 +280,8 @@ constexpr std::uint32_t NO_SEED = 0xFFFFFFFFu;
 
 // The field of a map without any seed, as the transform in single precision leaves it: every
 // distance the root of FAR_DISTANCE, the nearest index the corner its envelopes end on.
-void no_seed_field(std::vector<float>& distances, std::vector<std::uint32_t>& nearest,
-                   std::size_t width, std::size_t height) {
+void no_seed_field(Field& distances, std::vector<std::uint32_t>& nearest, std::size_t width,
+                   std::size_t height) {
   float far = std::sqrt(FAR_DISTANCE);
   auto w32 = static_cast<std::uint32_t>(width);
   for (std::size_t y = 0; y < height; ++y) {
@@ -241,9 +301,10 @@ raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish f
   std::size_t height = map.height;
   std::size_t n = 0;
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32)) {
-    return try_vector<float>(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
+    return try_plane(map.values.size(), std::sqrt(FAR_DISTANCE) - 0.5f);
   }
-  auto out = try_vector<float>(n, 0.0f);
+  // Every value is written below.
+  auto out = try_plane_unset(n);
   if (!out || n == 0) {
     return out;
   }
@@ -256,7 +317,8 @@ raster::Result<Field> exact_field(const Map& map, IsSeed is_seed_value, Finish f
         for (std::size_t x = 0; x < width; ++x) {
           row[x] = d[x] == 0 ? -0.5f : finish(std::sqrt(static_cast<float>(d[x])), nearest_of(x));
         }
-      });
+      },
+      v);
   if (!done) {
     return std::unexpected(done.error());
   }
@@ -332,7 +394,8 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
   if (!checked_area(width, height, n) || n >= (std::size_t{1} << 32) || n != seeds.size()) {
     return far_fallback(seeds.size());
   }
-  auto distances = try_vector<float>(n, 0.0f);
+  // Every distance is written below.
+  auto distances = try_plane_unset(n);
   if (!distances) {
     return std::unexpected(distances.error());
   }
@@ -378,7 +441,8 @@ raster::Result<Map> local_coverage(const Map& map) {
   auto w = static_cast<std::int64_t>(map.width);
   auto h = static_cast<std::int64_t>(map.height);
   const float* v = map.values.data();
-  auto values = try_vector<float>(map.values.size(), 0.0f);
+  // Every value is written below.
+  auto values = try_plane_unset(map.values.size());
   if (!values) {
     return std::unexpected(values.error());
   }
@@ -397,13 +461,16 @@ raster::Result<Map> local_coverage(const Map& map) {
             out[static_cast<std::size_t>(x)] = c;
             continue;
           }
+          // m starts covered and is never NaN, so `max` takes what fmax would, NaN neighbours
+          // included (a comparison with NaN is false), without a library call per tap.
           float m = c;
+          auto max = [](float a, float b) { return b > a ? b : a; };
           if (inner_row && x > 0 && x + 1 < w) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
               const float* r = row + dy * w + x;
-              m = std::fmax(m, r[-1]);
-              m = std::fmax(m, r[0]);
-              m = std::fmax(m, r[1]);
+              m = max(m, r[-1]);
+              m = max(m, r[0]);
+              m = max(m, r[1]);
             }
           } else {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
@@ -416,7 +483,7 @@ raster::Result<Map> local_coverage(const Map& map) {
                 if (nx < 0 || nx >= w) {
                   continue;
                 }
-                m = std::fmax(m, v[ny * w + nx]);
+                m = max(m, v[ny * w + nx]);
               }
             }
           }
@@ -524,7 +591,7 @@ raster::Result<Field> dist_outside_by(const Map& map, bool chamfer) {
   const float* v = map.values.data();
   std::size_t row = std::max<std::size_t>(map.width, 1);
   if (chamfer) {
-    auto start = par_fill<float>(map.width, map.height, 0.0f, [&](std::size_t i) {
+    auto start = par_fill<float>(map.width, map.height, [&](std::size_t i) {
       return v[i] > EMPTY_COVERAGE ? 1.0f - std::min(v[i], 1.0f) : FAR_DISTANCE;
     });
     if (!start) {

@@ -30,9 +30,9 @@ inline constexpr float FULL_COVERAGE = 0.9980392f;
 // The start value of a pixel that no seed has reached yet.
 inline constexpr float FAR_DISTANCE = 1e20f;
 
-using Field = std::vector<float>;
+using Field = FloatPlane;
 // One flag per pixel (0 or 1).
-using Seeds = std::vector<std::uint8_t>;
+using Seeds = PoolVec<std::uint8_t>;
 
 // Which distance field of a layer is meant; the order is fixed.
 enum class FieldKind : std::uint8_t {
@@ -79,7 +79,7 @@ raster::Result<Nearest> edt_nearest(std::span<const std::uint8_t> seeds, std::si
 template <class Pred>
 raster::Result<Seeds> covered(const Map& map, Pred pred) {
   const float* v = map.values.data();
-  return par_fill<std::uint8_t>(map.width, map.height, 0,
+  return par_fill<std::uint8_t>(map.width, map.height,
                                 [&](std::size_t i) -> std::uint8_t { return pred(v[i]) ? 1 : 0; });
 }
 // The two used: value <= EMPTY_COVERAGE (empty) and value > EMPTY_COVERAGE (covered).

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "cms/siphash.hpp"
+#include "compose/effects/plane_pool.hpp"
 
 namespace ostrel::compose::fx_cache {
 namespace {
@@ -119,11 +120,19 @@ std::size_t effect_cache_bytes() {
 
 std::size_t purge_effect_cache() {
   FxCache& c = cache();
-  std::lock_guard hold(c.lock);
-  std::size_t held = c.bytes;
-  c.map.clear();
-  c.order.clear();
-  c.bytes = 0;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Slot>> gone;
+  std::size_t held = 0;
+  {
+    std::lock_guard hold(c.lock);
+    held = c.bytes;
+    gone.swap(c.map);
+    c.order.clear();
+    c.bytes = 0;
+  }
+  // The maps are released outside the lock; their planes, and every other recycled plane, go
+  // back to the system.
+  gone.clear();
+  effects::plane_pool::release();
   return held;
 }
 

@@ -52,7 +52,8 @@ void set_effect_cache_budget(std::size_t bytes);
 std::size_t effect_cache_budget();
 // The bytes the cache accounts for.
 std::size_t effect_cache_bytes();
-// Empties the cache and returns the bytes it held; maps still held by renders live on.
+// Empties the cache and returns the bytes it held; maps still held by renders live on. The
+// effect renderer's recycled plane memory goes back to the system as well.
 std::size_t purge_effect_cache();
 // Whether caching is off: `OSTREL_FX_NOCACHE` was present at the first call.
 bool no_cache();

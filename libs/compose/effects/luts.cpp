@@ -2,6 +2,7 @@
 #include "compose/effects/luts.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/parallel.hpp"
@@ -14,8 +15,10 @@ constexpr float DEG = 0.017453292f;
 
 }  // namespace
 
-float lut_at(std::span<const float> table, float x) {
-  std::size_t n = table.size();
+namespace {
+
+// The lookup itself, inlined into the loops over whole maps.
+inline float lookup(const float* table, std::size_t n, float x) {
   if (n == 0 || std::isnan(x)) {
     return n == 0 ? x : NAN;
   }
@@ -23,6 +26,12 @@ float lut_at(std::span<const float> table, float x) {
   auto i = static_cast<std::size_t>(static_cast<std::int64_t>(p));
   std::size_t j = std::min(i + 1, n - 1);
   return table[i] + (p - static_cast<float>(i)) * (table[j] - table[i]);
+}
+
+}  // namespace
+
+float lut_at(std::span<const float> table, float x) {
+  return lookup(table.data(), table.size(), x);
 }
 
 std::optional<Table> contour_lut(const doc::effects::Contour& contour) {
@@ -79,10 +88,26 @@ void apply_lut(Map& map, const std::optional<Table>& table) {
   if (!table) {
     return;
   }
-  const Table& t = *table;
+  const float* t = table->data();
+  std::size_t n = table->size();
   float* v = map.values.data();
-  base::parallel_for(
-      map.values.size(), [&](std::size_t i) { v[i] = lut_at(t, v[i]); }, 16384);
+  constexpr std::size_t CHUNK = 16384;
+  std::size_t count = map.values.size();
+  base::parallel_for((count + CHUNK - 1) / CHUNK, [&](std::size_t c) {
+    float* end = v + std::min(count, (c + 1) * CHUNK);
+    // Maps hold long runs of one value (empty or solid areas): a value identical in every bit to
+    // the one before takes the result computed for it.
+    std::uint32_t last_bits = 0;
+    float last = lookup(t, n, 0.0f);
+    for (float* p = v + c * CHUNK; p != end; ++p) {
+      auto bits = std::bit_cast<std::uint32_t>(*p);
+      if (bits != last_bits) {
+        last_bits = bits;
+        last = lookup(t, n, *p);
+      }
+      *p = last;
+    }
+  });
 }
 
 std::pair<float, float> offset(float angle_degrees, float distance) {

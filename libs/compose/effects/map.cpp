@@ -16,20 +16,33 @@ raster::Result<Map> Map::try_new(std::size_t width, std::size_t height, float fi
   if (!checked_area(width, height, n)) {
     return std::unexpected(raster::Error::too_large());
   }
-  auto values = try_vector<float>(n, fill);
+  auto values = try_plane(n, fill);
   if (!values) {
     return std::unexpected(values.error());
   }
   return Map{std::move(*values), width, height};
 }
 
-Map Map::from_values(std::vector<float> values, std::size_t width, std::size_t height) {
+raster::Result<Map> Map::try_unset(std::size_t width, std::size_t height) {
+  std::size_t n = 0;
+  if (!checked_area(width, height, n)) {
+    return std::unexpected(raster::Error::too_large());
+  }
+  auto values = try_plane_unset(n);
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  return Map{std::move(*values), width, height};
+}
+
+Map Map::from_values(FloatPlane values, std::size_t width, std::size_t height) {
   assert(values.size() == width * height);
   return Map{std::move(values), width, height};
 }
 
 raster::Result<Map> Map::shifted(float dx, float dy, float fill, bool invert) const {
-  auto out = Map::try_new(width, height);
+  // Every value is written below.
+  auto out = Map::try_unset(width, height);
   if (!out || is_empty()) {
     return out;
   }
@@ -90,20 +103,38 @@ raster::Result<Map> Map::shifted(float dx, float dy, float fill, bool invert) co
   return out;
 }
 
-raster::Result<std::vector<float>> FxMaps::crop_vec(const std::vector<float>& plane,
-                                                    const geom::Rect& rect) const {
+raster::Result<FloatPlane> FxMaps::crop_vec(std::span<const float> plane,
+                                            const geom::Rect& rect) const {
   std::size_t n = 0;
   if (!checked_area(rect.width(), rect.height(), n)) {
     return std::unexpected(raster::Error::too_large());
   }
-  auto out = try_vector<float>(n, 0.0f);
-  if (out) {
-    crop_into(plane, rect, *out);
+  auto out = try_plane_unset(n);
+  if (!out) {
+    return out;
   }
+  geom::Rect common = frame.intersect(rect);
+  if (common != rect || common.is_empty() || plane.size() < width * height) {
+    // Zeros where the maps do not reach, then the rest copied over.
+    fill_values(out->data(), n, 0.0f);
+    crop_into(plane, rect, *out);
+    return out;
+  }
+  // The whole crop lies within the maps: every row is copied, in row bands.
+  std::size_t rw = rect.width();
+  const float* src = plane.data();
+  float* dst = out->data();
+  base::parallel_rows(rect.y0, rect.y1, [&](std::int64_t y0, std::int64_t y1) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      std::size_t from = static_cast<std::size_t>(y - frame.y0) * width +
+                         static_cast<std::size_t>(rect.x0 - frame.x0);
+      std::copy_n(src + from, rw, dst + static_cast<std::size_t>(y - rect.y0) * rw);
+    }
+  });
   return out;
 }
 
-void FxMaps::crop_into(const std::vector<float>& plane, const geom::Rect& rect,
+void FxMaps::crop_into(std::span<const float> plane, const geom::Rect& rect,
                        std::span<float> out) const {
   geom::Rect common = frame.intersect(rect);
   if (common.is_empty() || plane.size() < width * height) {
@@ -127,7 +158,7 @@ void FxMaps::crop_into(const std::vector<float>& plane, const geom::Rect& rect,
   }
 }
 
-raster::Result<Map> FxMaps::crop(const std::vector<float>& plane, const geom::Rect& rect) const {
+raster::Result<Map> FxMaps::crop(std::span<const float> plane, const geom::Rect& rect) const {
   auto values = crop_vec(plane, rect);
   if (!values) {
     return std::unexpected(values.error());

@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "base/parallel.hpp"
+#include "compose/effects/plane_pool.hpp"
 #include "doc/effects/glow_stroke.hpp"
 #include "geom/rect.hpp"
 #include "raster/error.hpp"
@@ -26,14 +29,24 @@ enum class BevelPaint : std::uint8_t { Inside = 0, Outside = 1, Both = 2 };
 inline constexpr float INSIDE_THRESHOLD = 0.5f / 255.0f;
 
 struct Map {
-  std::vector<float> values;  // row-major, width x height
+  FloatPlane values;  // row-major, width x height
   std::size_t width = 0;
   std::size_t height = 0;
 
   // A map of that size with every value `fill`, or an allocation error.
   static raster::Result<Map> try_new(std::size_t width, std::size_t height, float fill = 0.0f);
+  // A map of that size whose values are left unset, for a caller that writes every value.
+  static raster::Result<Map> try_unset(std::size_t width, std::size_t height);
   // Takes over a plane of exactly width x height values.
-  static Map from_values(std::vector<float> values, std::size_t width, std::size_t height);
+  static Map from_values(FloatPlane values, std::size_t width, std::size_t height);
+  // A map holding a copy of exactly width x height values.
+  static Map from_values(const std::vector<float>& values, std::size_t width, std::size_t height) {
+    return from_values(FloatPlane(values), width, height);
+  }
+  static Map from_values(std::initializer_list<float> values, std::size_t width,
+                         std::size_t height) {
+    return from_values(FloatPlane(values), width, height);
+  }
 
   // The value at column x, row y; 0 outside the map.
   float get(std::int64_t x, std::int64_t y) const {
@@ -48,12 +61,18 @@ struct Map {
   // With `invert`, taps inside read 1 - v: the shift of the inverted map without making it.
   raster::Result<Map> shifted(float dx, float dy, float fill, bool invert = false) const;
 
-  // Every value v replaced by f(v), in place.
+  // Every value v replaced by f(v), in place, in row bands on the worker pool.
   template <class F>
   Map& map(F&& f) {
-    for (float& v : values) {
-      v = f(v);
-    }
+    float* v = values.data();
+    std::size_t w = width;
+    base::parallel_rows(0, static_cast<std::int64_t>(height),
+                        [&](std::int64_t r0, std::int64_t r1) {
+                          float* end = v + static_cast<std::size_t>(r1) * w;
+                          for (float* p = v + static_cast<std::size_t>(r0) * w; p != end; ++p) {
+                            *p = f(*p);
+                          }
+                        });
     return *this;
   }
 
@@ -70,7 +89,7 @@ struct StrokeFrame {
 };
 
 struct FxMaps {
-  std::vector<float> shape;  // the effect shape the maps were built from
+  FloatPlane shape;  // the effect shape the maps were built from
   std::size_t width = 0;
   std::size_t height = 0;
   // Per enabled effect in list order: none (strokes, overlays), one (shadows, glows, satin) or
@@ -78,11 +97,11 @@ struct FxMaps {
   std::vector<std::vector<Map>> maps;
   std::vector<bevel::BevelPaint> bevel_paint;  // per enabled effect; meaningful for bevels
   std::vector<StrokeFrame> stroke_frames;
-  std::optional<std::vector<float>> inside;         // distance inwards
-  std::optional<std::vector<float>> outside;        // fast distance outwards
-  std::optional<std::vector<float>> outside_exact;  // exact distance outwards
-  std::optional<std::vector<float>> outline_outside;
-  std::optional<std::vector<float>> outline_outside_exact;
+  std::optional<FloatPlane> inside;         // distance inwards
+  std::optional<FloatPlane> outside;        // fast distance outwards
+  std::optional<FloatPlane> outside_exact;  // exact distance outwards
+  std::optional<FloatPlane> outline_outside;
+  std::optional<FloatPlane> outline_outside_exact;
   geom::Rect frame;
   bool from_outline = false;
   // Enabled effects (by index) whose maps could not be allocated: they are drawn without their
@@ -90,12 +109,10 @@ struct FxMaps {
   std::vector<std::size_t> skipped;
 
   // Zeros of rect's size with the rows of frame ∩ rect copied from `plane`.
-  raster::Result<std::vector<float>> crop_vec(const std::vector<float>& plane,
-                                              const geom::Rect& rect) const;
-  raster::Result<Map> crop(const std::vector<float>& plane, const geom::Rect& rect) const;
+  raster::Result<FloatPlane> crop_vec(std::span<const float> plane, const geom::Rect& rect) const;
+  raster::Result<Map> crop(std::span<const float> plane, const geom::Rect& rect) const;
   // The same into `out`, which holds rect's width x height values.
-  void crop_into(const std::vector<float>& plane, const geom::Rect& rect,
-                 std::span<float> out) const;
+  void crop_into(std::span<const float> plane, const geom::Rect& rect, std::span<float> out) const;
   // 4 x width x height x (1 + maps + present optional planes), saturating.
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/parallel.hpp"
+#include "compose/effects/alloc.hpp"
 #include "compose/effects/blur.hpp"
 #include "compose/effects/distance.hpp"
 #include "compose/effects/luts.hpp"
@@ -87,15 +88,11 @@ void map_values(Map& map, F f) {
 }
 
 raster::Result<Map> copy_of(const Map& map) {
-  auto out = Map::try_new(map.width, map.height);
-  if (out) {
-    const float* from = map.values.data();
-    std::size_t w = map.width;
-    each_row(*out, [&](float* row, std::int64_t r) {
-      std::copy_n(from + static_cast<std::size_t>(r) * w, w, row);
-    });
+  auto values = try_plane_copy(map.values.data(), map.values.size());
+  if (!values) {
+    return std::unexpected(values.error());
   }
-  return out;
+  return Map{std::move(*values), map.width, map.height};
 }
 
 // The softer outer glow's faint tail beyond its size: a smooth rise over the last `tw` pixels
@@ -374,8 +371,8 @@ raster::Result<FxMaps> build_from(const doc::Effects& effects, const Map& shape,
     return std::unexpected(inside_plane.error());
   }
   out.inside = std::move(*inside_plane);
-  auto outside_pair = [&](const Map& from, std::optional<std::vector<float>>& fast,
-                          std::optional<std::vector<float>>& exact) -> raster::Result<> {
+  auto outside_pair = [&](const Map& from, std::optional<FloatPlane>& fast,
+                          std::optional<FloatPlane>& exact) -> raster::Result<> {
     if (!all_exact) {
       auto f = distance::dist_outside_by(from, true);
       if (!f) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "compose/effects/alloc.hpp"
 #include "compose/effects/edt.hpp"
+#include "compose/effects/edt_reach.hpp"
 #include "compose/effects/units.hpp"
 
 namespace ostrel::compose::effects::distance {
@@ -36,27 +38,53 @@ bool in_map(const Map& map, std::int64_t x, std::int64_t y) {
          static_cast<std::uint64_t>(y) < map.height;
 }
 
-void detect_row(const Map& map, std::size_t y, std::vector<EdgePixel>& out) {
+// Marks the pixels of row y that are covered and have an empty neighbour, the only candidates for
+// edge pixels: a branch-free pass over the row, which is mostly inside or mostly outside.
+void mark_candidates(const Map& map, std::size_t y, std::uint8_t* flags) {
+  std::size_t w = map.width;
+  const float* row = map.values.data() + y * w;
+  // Rows beyond the map stand in as their own row: the pixel itself is covered, so it never reads
+  // as an empty neighbour, and the test needs no bounds of its own.
+  const float* above = y > 0 ? row - w : row;
+  const float* below = y + 1 < map.height ? row + w : row;
+  auto empty = [](float v) { return v <= EMPTY_COVERAGE; };
+  auto mark = [&](std::size_t x, std::size_t left, std::size_t right) {
+    bool near_empty = empty(above[left]) | empty(above[x]) | empty(above[right]) |
+                      empty(row[left]) | empty(row[right]) | empty(below[left]) | empty(below[x]) |
+                      empty(below[right]);
+    // A NaN value is not empty, so it stays a candidate.
+    flags[x] = static_cast<std::uint8_t>(!empty(row[x]) & near_empty);
+  };
+  if (w == 1) {
+    mark(0, 0, 0);
+    return;
+  }
+  mark(0, 0, 1);
+  for (std::size_t x = 1; x + 1 < w; ++x) {
+    mark(x, x - 1, x + 1);
+  }
+  mark(w - 1, w - 2, w - 1);
+}
+
+void detect_row(const Map& map, std::size_t y, std::vector<std::uint8_t>& flags,
+                std::vector<EdgePixel>& out) {
   auto w = static_cast<std::int64_t>(map.width);
   auto h = static_cast<std::int64_t>(map.height);
   auto yy = static_cast<std::int64_t>(y);
-  const float* row = map.values.data() + y * map.width;
+  flags.resize(map.width);
+  mark_candidates(map, y, flags.data());
+  const std::uint8_t* marked = flags.data();
   for (std::int64_t x = 0; x < w; ++x) {
-    float c = row[x];
-    if (c <= EMPTY_COVERAGE) {
-      continue;
-    }
-    bool empty_neighbour = false;
-    for (std::int64_t dy = -1; dy <= 1 && !empty_neighbour; ++dy) {
-      for (std::int64_t dx = -1; dx <= 1; ++dx) {
-        if ((dx != 0 || dy != 0) && in_map(map, x + dx, yy + dy) &&
-            map.get(x + dx, yy + dy) <= EMPTY_COVERAGE) {
-          empty_neighbour = true;
-          break;
-        }
+    // Runs without candidates are passed over eight at a time.
+    if (x + 8 <= w) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, marked + x, 8);
+      if (eight == 0) {
+        x += 7;
+        continue;
       }
     }
-    if (!empty_neighbour) {
+    if (marked[x] == 0) {
       continue;
     }
     float r = relative(map, x, yy);
@@ -276,17 +304,23 @@ raster::Result<SharpEdges> sharp_edges(const Map& map) {
   }
   par_units(
       n, std::span<std::vector<EdgePixel>>(rows), 1, std::span<std::vector<EdgePixel>>(), 0,
-      [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t y, std::span<std::vector<EdgePixel>> out,
-          std::span<std::vector<EdgePixel>>) { detect_row(map, y, out[0]); });
+      [] { return std::vector<std::uint8_t>(); },
+      [&](std::vector<std::uint8_t>& flags, std::size_t y, std::span<std::vector<EdgePixel>> out,
+          std::span<std::vector<EdgePixel>>) { detect_row(map, y, flags, out[0]); });
   std::size_t total = 0;
   for (const auto& r : rows) {
     total += r.size();
   }
-  auto index = try_vector<std::uint32_t>(n, 0);
+  auto index = try_scratch<std::uint32_t>(n);
   if (!index) {
     return std::unexpected(index.error());
   }
+  par_units(
+      n, std::span<std::uint32_t>(*index), map.width, std::span<std::uint32_t>(), 0,
+      [] { return NoScratch{}; },
+      [](NoScratch&, std::size_t, std::span<std::uint32_t> row, std::span<std::uint32_t>) {
+        std::fill(row.begin(), row.end(), 0u);
+      });
   try {
     sharp.edges.reserve(total);
   } catch (const std::bad_alloc&) {
@@ -366,26 +400,52 @@ struct FieldPixel {
   std::int64_t near_y;
 };
 
+// Hands every finished row of the field to sink(row, values); rows are finished on the workers of
+// the transform's second pass, each row's values in a row list of that worker's own.
 template <class IsSeed, class Value>
-raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value value) {
+raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
+                             const FieldRows& sink, std::optional<FieldReach> reach) {
   std::size_t n = map.values.size();
-  auto out = try_vector<float>(n, 0.0f);
-  if (!out || n == 0) {
-    return out;
+  if (n == 0) {
+    return {};
   }
   std::size_t w = map.width;
   const float* v = map.values.data();
-  float* o = out->data();
+  if (auto limit = reach ? detail::reach_limit(reach->distance) : std::nullopt) {
+    float far = reach->far;
+    detail::within(
+        map.width, map.height, *limit, [&](std::size_t i) { return is_seed_value(v[i]); },
+        [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
+          thread_local std::vector<float> row;
+          row.resize(w);
+          for (std::size_t x = 0; x < w; ++x) {
+            if (d[x] == detail::BEYOND) {
+              row[x] = far;
+              continue;
+            }
+            std::size_t i = r * w + x;
+            row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                      d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                      static_cast<std::int64_t>(nearest.column(x)),
+                                      static_cast<std::int64_t>(nearest.row(x))});
+          }
+          sink(r, std::span<const float>(row));
+        });
+    return {};
+  }
   auto done = detail::exact(
       map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
       [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
+        thread_local std::vector<float> row;
+        row.resize(w);
         for (std::size_t x = 0; x < w; ++x) {
           std::size_t i = r * w + x;
-          o[i] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
-                                  d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
-                                  static_cast<std::int64_t>(nearest.column(x)),
-                                  static_cast<std::int64_t>(nearest.row(x))});
+          row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                    d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                    static_cast<std::int64_t>(nearest.column(x)),
+                                    static_cast<std::int64_t>(nearest.row(x))});
         }
+        sink(r, std::span<const float>(row));
       });
   if (!done) {
     return std::unexpected(done.error());
@@ -399,46 +459,70 @@ raster::Result<Field> bevel_field(const Map& map, IsSeed is_seed_value, Value va
     if (!edt) {
       return std::unexpected(edt.error());
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint32_t near = edt->nearest[i];
-      o[i] = value(FieldPixel{i, static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
-                              (*seeds)[i] != 0, edt->distances[i], near,
-                              static_cast<std::int64_t>(near % w),
-                              static_cast<std::int64_t>(near / w)});
+    std::vector<float> row(w);
+    for (std::size_t r = 0; r < map.height; ++r) {
+      for (std::size_t x = 0; x < w; ++x) {
+        std::size_t i = r * w + x;
+        std::uint32_t near = edt->nearest[i];
+        row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                  (*seeds)[i] != 0, edt->distances[i], near,
+                                  static_cast<std::int64_t>(near % w),
+                                  static_cast<std::int64_t>(near / w)});
+      }
+      sink(r, std::span<const float>(row));
     }
+  }
+  return {};
+}
+
+raster::Result<Field> into_plane(const Map& map, const SharpEdges& sharp, float size, bool inside) {
+  // Every value is written by the rows.
+  auto out = try_plane_unset(map.values.size());
+  if (!out) {
+    return out;
+  }
+  float* o = out->data();
+  std::size_t w = map.width;
+  auto done =
+      bevel_field_rows(map, sharp, size, inside, [&](std::size_t r, std::span<const float> values) {
+        std::copy(values.begin(), values.end(), o + r * w);
+      });
+  if (!done) {
+    return std::unexpected(done.error());
   }
   return out;
 }
 
 }  // namespace
 
-raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
-  return bevel_field(
-      map, [](float c) { return c <= EMPTY_COVERAGE; },
-      [&](const FieldPixel& p) {
-        if (p.seed) {
-          return -0.5f;
-        }
-        // An edge pixel has an empty neighbour, so its nearest seed is at most a diagonal away.
-        if (p.distance <= 1.5f) {
-          if (auto edge = sharp.get(p.index)) {
-            return edge->offset;
+raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float size, bool inside,
+                                  const FieldRows& sink, std::optional<FieldReach> reach) {
+  if (inside) {
+    return bevel_field(
+        map, [](float c) { return c <= EMPTY_COVERAGE; },
+        [&](const FieldPixel& p) {
+          if (p.seed) {
+            return -0.5f;
           }
-        }
-        float v = p.distance - 0.5f;
-        if (p.distance > size + 2.0f || sharp.is_empty()) {
-          return v;
-        }
-        auto e = nearest_edge_around(sharp, p.near, p.x, p.y);
-        if (!e) {
-          return v;
-        }
-        auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
-        return r ? std::min(v, *r) : v;
-      });
-}
-
-raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
+          // An edge pixel has an empty neighbour, so its nearest seed is at most a diagonal away.
+          if (p.distance <= 1.5f) {
+            if (auto edge = sharp.get(p.index)) {
+              return edge->offset;
+            }
+          }
+          float v = p.distance - 0.5f;
+          if (p.distance > size + 2.0f || sharp.is_empty()) {
+            return v;
+          }
+          auto e = nearest_edge_around(sharp, p.near, p.x, p.y);
+          if (!e) {
+            return v;
+          }
+          auto r = edge_distance(sharp, {p.x, p.y}, *e, true);
+          return r ? std::min(v, *r) : v;
+        },
+        sink, reach);
+  }
   const float* v = map.values.data();
   return bevel_field(
       map, [](float c) { return c > EMPTY_COVERAGE; },
@@ -465,7 +549,16 @@ raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp
           r = edge_distance(sharp, {p.x, p.y}, {p.near_x, p.near_y}, false);
         }
         return r ? *r : d - edge->offset;
-      });
+      },
+      sink, reach);
+}
+
+raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size) {
+  return into_plane(map, sharp, size, true);
+}
+
+raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size) {
+  return into_plane(map, sharp, size, false);
 }
 
 raster::Result<std::pair<Field, Field>> bevel_dists(const Map& map, float size) {

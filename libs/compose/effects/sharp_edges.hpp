@@ -11,7 +11,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -39,8 +41,8 @@ struct SharpEdge {
 };
 
 struct SharpEdges {
-  std::vector<std::uint32_t> index;  // per pixel: 0, or k + 1 for edges[k]
-  std::vector<EdgePixel> edges;      // raster order
+  PoolVec<std::uint32_t> index;  // per pixel: 0, or k + 1 for edges[k]
+  std::vector<EdgePixel> edges;  // raster order
   std::size_t width = 0;
   std::size_t height = 0;
 
@@ -63,6 +65,21 @@ std::optional<float> edge_distance(const SharpEdges& sharp, std::array<std::int6
 // Bevel fields: the exact inside and outside fields with pixels within size + 2 of a sharp edge
 // refined. `sharp` must come from the same map.
 raster::Result<Field> bevel_dist_inside(const Map& map, const SharpEdges& sharp, float size);
+// The inside (or outside) bevel field row by row, for callers that turn it into something else
+// without keeping it: sink(row, values of that row's pixels), called on the worker that finished
+// the row, never twice for one row, and for every row before this returns.
+// With a reach, a pixel whose centre lies farther than `distance` from every centre on the other
+// side of the edge is reported as `far` instead of its value, and only the pixels within reach are
+// worked out; the caller must turn every value such a pixel can hold into what it turns `far`
+// into.
+struct FieldReach {
+  float distance = 0;
+  float far = 0;
+};
+using FieldRows = std::function<void(std::size_t, std::span<const float>)>;
+raster::Result<> bevel_field_rows(const Map& map, const SharpEdges& sharp, float size, bool inside,
+                                  const FieldRows& sink,
+                                  std::optional<FieldReach> reach = std::nullopt);
 raster::Result<Field> bevel_dist_outside(const Map& map, const SharpEdges& sharp, float size);
 // Both, from one detection of the sharp edges: (inside, outside).
 raster::Result<std::pair<Field, Field>> bevel_dists(const Map& map, float size);

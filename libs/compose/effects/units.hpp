@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -96,18 +97,24 @@ void par_units(std::size_t work, std::span<A> a, std::size_t unit_a, std::span<B
 
 struct NoScratch {};
 
+// The list type of a plane of T: `FloatPlane` for floats.
+template <class T>
+using PlaneOf = std::conditional_t<std::is_same_v<T, float>, FloatPlane, PoolVec<T>>;
+
 // width x height values, element i = f(i), filled row by row as units; an allocation error when
 // the list cannot be had.
 template <class T, class F>
-raster::Result<std::vector<T>> par_fill(std::size_t width, std::size_t height, T initial, F&& f) {
+raster::Result<PlaneOf<T>> par_fill(std::size_t width, std::size_t height, F&& f) {
   std::size_t n = 0;
   if (!checked_area(width, height, n)) {
     return std::unexpected(raster::Error::too_large());
   }
-  auto out = try_vector<T>(n, initial);
-  if (!out) {
-    return out;
+  // Every element is written below.
+  auto scratch = try_scratch<T>(n);
+  if (!scratch) {
+    return std::unexpected(scratch.error());
   }
+  auto out = raster::Result<PlaneOf<T>>(PlaneOf<T>(std::move(*scratch)));
   std::size_t row = std::max<std::size_t>(width, 1);
   par_units(
       n, std::span<T>(*out), row, std::span<T>(), 0, [] { return NoScratch{}; },

@@ -1,10 +1,14 @@
 // Bevel geometry, chisel profiles, lit height fields and satin maps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "compose/effects/bevel.hpp"
+#include "compose/effects/blur.hpp"
+#include "compose/effects/sharp_edges.hpp"
 
 namespace {
 
@@ -33,6 +37,66 @@ Map square(std::size_t n, std::size_t side) {
     }
   }
   return m;
+}
+
+// Anti-aliased discs (centre x, centre y, radius) in a w x h map, coverage from 4 x 4 samples.
+Map discs(std::size_t w, std::size_t h, std::initializer_list<std::array<double, 3>> list) {
+  Map m = *Map::try_new(w, h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      int in = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          double px = static_cast<double>(x) + (sx + 0.5) / 4;
+          double py = static_cast<double>(y) + (sy + 0.5) / 4;
+          bool hit = false;
+          for (const auto& d : list) {
+            hit = hit || std::hypot(px - d[0], py - d[1]) <= d[2];
+          }
+          in += hit ? 1 : 0;
+        }
+      }
+      m.values[y * w + x] = static_cast<float>(in) / 16.0f;
+    }
+  }
+  return m;
+}
+
+TEST(BevelHeight, ChiselProfileOfTheBevelFields) {
+  // Every chisel height is the profile of that pixel's inside and outside bevel distances, for
+  // every paint and both techniques, whichever fields the profile actually reads; the large map
+  // runs its rows in parallel, the full one has no empty pixel and the empty one nothing covered.
+  Map full = *Map::try_new(20, 12, 1.0f);
+  const Map shapes[] = {discs(40, 36, {{19.7, 17.2, 11.3}}),
+                        discs(320, 240, {{100.3, 110.6, 60.2}, {150.1, 90.4, 30.7}}), full,
+                        *Map::try_new(12, 20)};
+  const de::BevelStyle styles[] = {de::BevelStyle::InnerBevel, de::BevelStyle::OuterBevel,
+                                   de::BevelStyle::Emboss};
+  for (const Map& shape : shapes) {
+    for (float size : {0.0f, 3.0f, 10.0f}) {
+      auto fields = distance::bevel_dists(shape, std::max(size, 1.0f));
+      ASSERT_TRUE(fields);
+      for (de::BevelStyle style : styles) {
+        for (auto technique : {de::BevelTechnique::ChiselHard, de::BevelTechnique::ChiselSoft}) {
+          de::Bevel b = bevel_of(style, technique, size);
+          BevelGeom g = bevel_geom(b);
+          Map want = *Map::try_new(shape.width, shape.height);
+          for (std::size_t i = 0; i < want.values.size(); ++i) {
+            want.values[i] = bevel_chisel_h(g.paint, g.soft_radius > 0.0f, std::max(size, 1.0f),
+                                            fields->first[i], fields->second[i]);
+          }
+          if (technique == de::BevelTechnique::ChiselSoft && g.paint == BevelPaint::Both) {
+            ASSERT_TRUE(blur::tent(want, g.soft_radius));
+          }
+          auto got = bevel_height(shape, b);
+          ASSERT_TRUE(got);
+          EXPECT_EQ(got->values, want.values)
+              << shape.width << " " << size << " " << static_cast<int>(style) << " "
+              << static_cast<int>(technique);
+        }
+      }
+    }
+  }
 }
 
 TEST(BevelGeom, FromStyleTechniqueAndSize) {

@@ -134,7 +134,7 @@ TEST(Tent, PlaneEqualsEveryRowThenEveryColumnThroughTheLineFilter) {
       float r = u(rng);
       v = r < 0.8f ? 0.0f : (r < 0.9f ? 1.0f : u(rng));
     }
-    std::vector<float> want = m.values;
+    std::vector<float> want(m.values);
     std::vector<float> line;
     for (std::size_t y = 0; y < h; ++y) {
       std::span<float> row(want.data() + y * w, w);

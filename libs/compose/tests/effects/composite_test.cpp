@@ -367,6 +367,44 @@ TEST(EffectPass, OpacityDissolveAndPixelsOutsideTheContent) {
   expect_px(back[3], {0, 0, 0, 0}, "outside, transparent", 3);
 }
 
+TEST(EffectPass, FullOpacityWritesTheNewPixelsExactly) {
+  // At layer opacity 1 the old pixel has no share in the result: each pixel is exactly the body
+  // over the backdrop (a shadow without its map draws nothing), bit for bit, whether the backdrop
+  // is the content's rectangle or wider; backdrop pixels beyond the content stay exactly as they
+  // are, and a transparent one turns black.
+  Scene s;
+  s.rect = {0, 0, 4, 1};
+  s.content = {{0.3f, 0.45f, 0.2f, 0.7f},
+               {0.9f, 0.1f, 0.6f, 0.35f},
+               {0.15f, 0.8f, 0.55f, 0.9f},
+               {0.5f, 0.5f, 0.5f, 0}};
+  s.layer.effects.items = {de::make_effect<de::EffectKind::DropShadow>(shadow_right(false))};
+  const std::vector<Rgba> below{{0.7f, 0.2f, 0.9f, 0.3f},
+                                {0.33f, 0.66f, 0.1f, 0.55f},
+                                {0.6f, 0.3f, 0.45f, 0.15f},
+                                {0.2f, 0.4f, 0.6f, 0.8f}};
+  std::vector<Rgba> want = below;
+  test_over(BlendMode::Normal, want, s.content, 1, 1);
+  const FxMaps none;
+
+  std::vector<Rgba> same = below;
+  ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                         {same, s.rect}, none, s.rect, NO_PATTERNS,
+                                                         nullptr, SERVICES, 1));
+  EXPECT_EQ(same, want);
+
+  const Rgba beyond{0.37f, 0.71f, 0.13f, 0.3f};
+  std::vector<Rgba> wide = below;
+  wide.push_back(beyond);
+  wide.push_back({0.5f, 0.5f, 0.5f, 0});
+  ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                         {wide, {0, 0, 6, 1}}, none, s.rect,
+                                                         NO_PATTERNS, nullptr, SERVICES, 1));
+  want.push_back(beyond);
+  want.push_back({0, 0, 0, 0});
+  EXPECT_EQ(wide, want);
+}
+
 TEST(EffectPass, OneCallEqualsBandByBand) {
   // Every step of the pass is a rule per pixel, whatever the pieces it is worked in: a region
   // drawn in one call and the same region drawn band by band agree bit for bit. A disc with a

@@ -27,10 +27,10 @@ Map random_mask(std::size_t w, std::size_t h, double density, std::uint32_t seed
   return m;
 }
 
-// The Euclidean distance from every pixel centre to the nearest seed centre, and whether the
-// pixel is a seed.
-std::vector<float> brute_force(const std::vector<std::uint8_t>& seeds, std::size_t w,
-                               std::size_t h) {
+// The Euclidean distance from every pixel centre to the nearest seed centre; with `nearest`,
+// also that seed's index, at a tie the one in the leftmost column, then the topmost.
+std::vector<float> brute_force(const std::vector<std::uint8_t>& seeds, std::size_t w, std::size_t h,
+                               std::vector<std::uint32_t>* nearest = nullptr) {
   std::vector<std::pair<std::int64_t, std::int64_t>> points;
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     if (seeds[i] != 0) {
@@ -38,14 +38,26 @@ std::vector<float> brute_force(const std::vector<std::uint8_t>& seeds, std::size
     }
   }
   std::vector<float> out(w * h, std::sqrt(FAR_DISTANCE));
+  if (nearest != nullptr) {
+    nearest->assign(w * h, 0);
+  }
   for (std::size_t i = 0; i < out.size() && !points.empty(); ++i) {
     auto x = static_cast<std::int64_t>(i % w);
     auto y = static_cast<std::int64_t>(i / w);
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::pair<std::int64_t, std::int64_t> at;
     for (auto [sx, sy] : points) {
-      best = std::min(best, (x - sx) * (x - sx) + (y - sy) * (y - sy));
+      std::int64_t d = (x - sx) * (x - sx) + (y - sy) * (y - sy);
+      if (d < best || (d == best && std::pair(sx, sy) < at)) {
+        best = d;
+        at = {sx, sy};
+      }
     }
     out[i] = std::sqrt(static_cast<float>(best));
+    if (nearest != nullptr) {
+      (*nearest)[i] =
+          static_cast<std::uint32_t>(at.second * static_cast<std::int64_t>(w) + at.first);
+    }
   }
   return out;
 }
@@ -80,9 +92,9 @@ TEST(ExactTransform, MatchesBruteForceOnRandomMasks) {
     std::size_t w, h;
     double density;
   };
-  // The last case is large enough to run on several threads.
-  const Case cases[] = {{1, 1, 1.0},   {7, 1, 0.3},    {1, 9, 0.3},       {13, 11, 0.05},
-                        {16, 16, 0.5}, {33, 17, 0.01}, {260, 256, 0.0005}};
+  // The 260 x 256 case is large enough to run on several threads; dense seeds give many ties.
+  const Case cases[] = {{1, 1, 1.0},   {7, 1, 0.3},    {1, 9, 0.3},        {13, 11, 0.05},
+                        {16, 16, 0.5}, {33, 17, 0.01}, {260, 256, 0.0005}, {120, 90, 0.3}};
   std::uint32_t seed = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -93,7 +105,8 @@ TEST(ExactTransform, MatchesBruteForceOnRandomMasks) {
     }
     auto got = edt_nearest(seeds, c.w, c.h);
     ASSERT_TRUE(got);
-    auto want = brute_force(seeds, c.w, c.h);
+    std::vector<std::uint32_t> want_nearest;
+    auto want = brute_force(seeds, c.w, c.h, &want_nearest);
     bool any = false;
     for (auto s : seeds) {
       any = any || s != 0;
@@ -104,11 +117,7 @@ TEST(ExactTransform, MatchesBruteForceOnRandomMasks) {
         continue;
       }
       ASSERT_EQ(got->distances[i], want[i]) << "pixel " << i;
-      std::uint32_t s = got->nearest[i];
-      ASSERT_EQ(seeds[s], 1);
-      auto dx = static_cast<float>(i % c.w) - static_cast<float>(s % c.w);
-      auto dy = static_cast<float>(i / c.w) - static_cast<float>(s / c.w);
-      EXPECT_EQ(std::sqrt(dx * dx + dy * dy), want[i]);
+      ASSERT_EQ(got->nearest[i], want_nearest[i]) << "pixel " << i;
     }
   }
 }

@@ -41,6 +41,33 @@ TEST(EffectLuts, LookupAndContours) {
   EXPECT_FALSE(satin_lut(satin));
 }
 
+TEST(EffectLuts, TableOverAMap) {
+  // Runs of one value (empty and solid areas), values beyond the table's ends, both zeros and
+  // NaN, over more values than one parallel chunk holds.
+  const Table table = {0.2f, 0.9f, 0.4f};
+  struct Run {
+    float value;
+    float want;
+  };
+  const Run runs[] = {{0.0f, 0.2f}, {0.25f, 0.55f}, {0.25f, 0.55f}, {-0.0f, 0.2f},  {1.0f, 0.4f},
+                      {2.0f, 0.4f}, {-1.0f, 0.2f},  {NAN, NAN},     {0.75f, 0.65f}, {0.0f, 0.2f}};
+  const std::size_t length = 5000;
+  std::vector<float> values;
+  for (const Run& r : runs) {
+    values.insert(values.end(), length, r.value);
+  }
+  Map m = Map::from_values(values, values.size(), 1);
+  apply_lut(m, table);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    float want = runs[i / length].want;
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(m.values[i])) << i;
+    } else {
+      EXPECT_FLOAT_EQ(m.values[i], want) << i;
+    }
+  }
+}
+
 TEST(EffectLuts, RangedTables) {
   auto half = ranged_lut(de::LinearContour{}, 0.5f);
   ASSERT_TRUE(half);

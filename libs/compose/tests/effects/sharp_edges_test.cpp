@@ -1,7 +1,10 @@
 // Sharp-edge detection and the bevel distance fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "compose/effects/blur.hpp"
@@ -157,6 +160,124 @@ TEST(SharpEdges, InsideBevelFieldStaysWithinTheExactOneOffTheEdge) {
     refined += (*bevel)[i] < (*exact)[i] ? 1 : 0;
   }
   EXPECT_GT(refined, 0);
+}
+
+// Coverage with hard runs, anti-aliased rims and scattered specks, from a fixed generator.
+Map speckled(std::size_t w, std::size_t h, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  Map m = *Map::try_new(w, h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      double dx = static_cast<double>(x) - 0.4 * static_cast<double>(w);
+      double dy = static_cast<double>(y) - 0.6 * static_cast<double>(h);
+      double rim = 0.3 * static_cast<double>(std::min(w, h)) - std::hypot(dx, dy);
+      float v = static_cast<float>(std::clamp(rim, 0.0, 1.0));
+      std::uint32_t r = gen() % 64;
+      v = r == 0 ? 1.0f : (r == 1 ? 0.0f : (r == 2 ? 0.5f : v));
+      m.values[y * w + x] = v;
+    }
+  }
+  return m;
+}
+
+TEST(SharpEdges, DetectionFollowsTheNeighbourRules) {
+  // The edge pixels are exactly the pixels that are covered, not fully covered relative to their
+  // neighbourhood, and next to both an empty and a fully covered pixel inside the map, in raster
+  // order; NaN specks count as neither empty nor full.
+  Map nan_specks = speckled(45, 21, 7);
+  for (std::size_t i = 3; i < nan_specks.values.size(); i += 37) {
+    nan_specks.values[i] = NAN;
+  }
+  const Map maps[] = {speckled(37, 29, 1), speckled(300, 40, 6), speckled(1, 30, 3),
+                      speckled(30, 1, 4), nan_specks};
+  for (const Map& map : maps) {
+    auto w = static_cast<std::int64_t>(map.width);
+    auto h = static_cast<std::int64_t>(map.height);
+    auto relative = [&](std::int64_t x, std::int64_t y) {
+      float c = map.get(x, y);
+      if (c <= EMPTY_COVERAGE) {
+        return c;
+      }
+      float m = c;
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+          m = std::fmax(m, map.get(x + dx, y + dy));
+        }
+      }
+      return std::min(c / m, 1.0f);
+    };
+    std::vector<std::uint32_t> want;
+    for (std::int64_t y = 0; y < h; ++y) {
+      for (std::int64_t x = 0; x < w; ++x) {
+        if (map.get(x, y) <= EMPTY_COVERAGE || relative(x, y) >= FULL_COVERAGE) {
+          continue;
+        }
+        bool empty = false;
+        bool full = false;
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+          for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            std::int64_t nx = x + dx;
+            std::int64_t ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) {
+              continue;
+            }
+            empty = empty || map.get(nx, ny) <= EMPTY_COVERAGE;
+            full = full || relative(nx, ny) >= FULL_COVERAGE;
+          }
+        }
+        if (empty && full) {
+          want.push_back(static_cast<std::uint32_t>(y * w + x));
+        }
+      }
+    }
+    auto sharp = sharp_edges(map);
+    ASSERT_TRUE(sharp);
+    std::vector<std::uint32_t> got;
+    for (const EdgePixel& e : sharp->edges) {
+      got.push_back(e.pixel);
+    }
+    EXPECT_EQ(got, want) << map.width << "x" << map.height;
+  }
+}
+
+TEST(BevelFieldRows, WithinReachAsTheFullFieldAndFarBeyond) {
+  // Both fields with a reach hold the full field's value at every pixel whose centre lies within
+  // the reach of the nearest centre on the other side, and the far value everywhere else; the
+  // large maps run as several bands of rows in parallel.
+  const float FAR = -1000.0f;
+  const Map maps[] = {speckled(37, 29, 1), speckled(300, 240, 2), speckled(1, 50, 3),
+                      speckled(70, 1, 4),  speckled(90, 800, 5),  *Map::try_new(9, 7, 1.0f),
+                      *Map::try_new(7, 9)};
+  for (const Map& map : maps) {
+    auto sharp = sharp_edges(map);
+    ASSERT_TRUE(sharp);
+    for (bool inside : {true, false}) {
+      auto seeds = inside ? covered_empty(map) : covered_full(map);
+      ASSERT_TRUE(seeds);
+      auto exact = edt_nearest(*seeds, map.width, map.height);
+      ASSERT_TRUE(exact);
+      for (float size : {1.0f, 3.0f, 10.0f}) {
+        auto full =
+            inside ? bevel_dist_inside(map, *sharp, size) : bevel_dist_outside(map, *sharp, size);
+        ASSERT_TRUE(full);
+        for (float reach : {0.0f, 1.0f, 2.9f, 5.0f, 13.3f}) {
+          std::vector<float> got(map.values.size(), 7.0f);
+          auto done = bevel_field_rows(
+              map, *sharp, size, inside,
+              [&](std::size_t r, std::span<const float> values) {
+                std::copy(values.begin(), values.end(), got.begin() + r * map.width);
+              },
+              FieldReach{reach, FAR});
+          ASSERT_TRUE(done);
+          for (std::size_t i = 0; i < got.size(); ++i) {
+            float want = exact->distances[i] <= reach ? (*full)[i] : FAR;
+            ASSERT_EQ(got[i], want) << map.width << "x" << map.height << " inside " << inside
+                                    << " size " << size << " reach " << reach << " pixel " << i;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(DistanceField, KindsDispatch) {
