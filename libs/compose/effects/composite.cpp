@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -23,6 +24,12 @@ namespace {
 using Plane = std::vector<float>;
 using Pixels = std::vector<Rgba>;
 
+// Four floats as one value of the compiler's vector extension (four pixels' values, or the
+// channels of one pixel, through the same arithmetic side by side), and the lanes of a comparison
+// of two (-1 where true, 0 where false).
+typedef float Quad __attribute__((vector_size(16)));
+typedef std::int32_t Lanes __attribute__((vector_size(16)));
+
 // The large planes of one pass. They are kept per thread between calls, so that the tiles of a
 // render do not each map, fault in and return fresh memory; a pass that runs while another is in
 // progress on the same thread (work stolen during a wait) takes a set of its own.
@@ -34,12 +41,13 @@ struct Scratch {
   Pixels body;
   Pixels merged;  // the premerged body; the separate stroke part
   // Outside strokes.
-  Pixels base;
   Pixels painted;
   Pixels sum;
   Plane acc;
   Plane mask;
   Plane cover;
+  std::vector<std::uint8_t> hit;      // per chunk: the stroke at hand covers it
+  std::vector<std::uint8_t> touched;  // per chunk: some stroke so far covers it
 };
 
 // Sets larger than this many pixels are not kept once the pass is done.
@@ -65,7 +73,7 @@ class ScratchLease {
     }
   }
   ~ScratchLease() {
-    if (set_ == nullptr || set_->outer.capacity() > KEEP_PIXELS) {
+    if (set_ == nullptr || set_->body.capacity() > KEEP_PIXELS) {
       return;
     }
     try {
@@ -163,14 +171,25 @@ float stroke_inner(const de::StrokeFx& s) { return de::stroke_widths(s.position,
 float stroke_outer(const de::StrokeFx& s) { return de::stroke_widths(s.position, s.size).outside; }
 
 void make_relative(Plane& m, const Plane& s) {
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    // Inside the shape a zero stays itself (0 / s is 0 with its sign, below 1): most of a map
-    // that only reaches in from the edge needs no division.
-    if (!inside(s[i])) {
-      m[i] = 0.0f;
-    } else if (m[i] != 0.0f) {
-      m[i] = std::min(m[i] / s[i], 1.0f);
-    }
+  // Four pixels at a time without branches: the quotient is made for every lane and kept only
+  // inside the shape (a zero inside stays itself, 0 / s being 0 with its sign).
+  const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+  const Quad zero{};
+  const Quad edge = zero + INSIDE_THRESHOLD;
+  std::size_t n = std::min(m.size(), s.size());
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad v;
+    Quad sh;
+    std::memcpy(&v, m.data() + i, sizeof v);
+    std::memcpy(&sh, s.data() + i, sizeof sh);
+    Quad q = v / sh;
+    q = one < q ? one : q;
+    v = sh > edge ? q : zero;
+    std::memcpy(m.data() + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) {
+    m[i] = inside(s[i]) ? std::min(m[i] / s[i], 1.0f) : 0.0f;
   }
 }
 
@@ -211,6 +230,107 @@ const FloatPlane* outside_plane(const Pass& pass, float wo, bool& hard) {
   return plane ? &*plane : nullptr;
 }
 
+// Outside strokes work in chunks of this many pixels of the strip: a chunk no stroke covers is not
+// copied, summed or merged, and a thin stroke covers few chunks.
+constexpr std::size_t CHUNK = 64;
+
+// The coverage of one outside stroke at every pixel of chunks [c0, c1): `cover` gets it, `mask` 1
+// where it is above 0, `acc` the coverage so far; `hit` marks the chunks it covers. Returns
+// whether it covers any pixel.
+struct StrokeCoverage {
+  const float* d;  // distances outwards
+  const float* shape;
+  const Rgba* body;
+  float* acc;
+  float* cover;
+  float* mask;
+  std::uint8_t* hit;
+  float reach;  // outer width + 0.5
+  float opacity;
+  bool hard;
+};
+
+template <bool Dissolve>
+bool stroke_coverage(const Pass& pass, const StrokeCoverage& s, std::size_t n) {
+  const std::size_t w = pass.rect.width();
+  // A pixel beyond the stroke's reach, or inside the shape where it leaves no room, has coverage
+  // 0 and leaves the sums as they are; the shortcut needs a finite opacity (0 x opacity is 0).
+  const bool shortcut = std::isfinite(s.opacity);
+  bool covers = false;
+  for (std::size_t c0 = 0; c0 < n; c0 += CHUNK) {
+    std::size_t c1 = std::min(c0 + CHUNK, n);
+    if (shortcut) {
+      // The shortcut's test for the whole chunk at once, without branches (so that it runs on
+      // several pixels side by side); most chunks lie wholly beyond the stroke or inside.
+      const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+      const Quad zero{};
+      const Quad reach = zero + s.reach;
+      const Quad edge = zero + INSIDE_THRESHOLD;
+      const Quad tiny = zero + 1e-6f;
+      const Lanes hard = Lanes{} - (s.hard ? 1 : 0);
+      Lanes live{};
+      std::size_t i = c0;
+      for (; i + 4 <= c1; i += 4) {
+        Quad d;
+        Quad sh;
+        std::memcpy(&d, s.d + i, sizeof d);
+        std::memcpy(&sh, s.shape + i, sizeof sh);
+        Quad room = one - (one < sh ? one : sh);
+        Lanes none = (reach - d <= zero) | ((sh > edge) & (hard | (room <= tiny)));
+        live |= ~none;
+      }
+      bool some = (live[0] | live[1] | live[2] | live[3]) != 0;
+      for (; i < c1; ++i) {
+        float sh = s.shape[i];
+        float room = 1.0f - std::min(sh, 1.0f);
+        some = some || !(s.reach - s.d[i] <= 0.0f || (inside(sh) && (s.hard || room <= 1e-6f)));
+      }
+      if (!some) {
+        std::fill(s.cover + c0, s.cover + c1, 0.0f);
+        std::fill(s.mask + c0, s.mask + c1, 0.0f);
+        s.hit[c0 / CHUNK] = 0;
+        continue;
+      }
+    }
+    bool chunk = false;
+    for (std::size_t i = c0; i < c1; ++i) {
+      float v = std::clamp(s.reach - s.d[i], 0.0f, 1.0f);
+      // Inside the shape the stroke shows only where the shape (softly) leaves room for it.
+      const bool in = inside(s.shape[i]);
+      const float k = std::max(1.0f - std::min(s.shape[i], 1.0f), 0.0f);
+      if (shortcut && (v == 0.0f || (in && (s.hard || k <= 1e-6f)))) {
+        s.cover[i] = 0.0f;
+        s.mask[i] = 0.0f;
+        continue;
+      }
+      if (in) {
+        if (s.hard || k <= 1e-6f) {
+          v = 0.0f;
+        } else {
+          float b = std::clamp(s.body[i][3], 0.0f, 1.0f);
+          if (1.0f - b > 1e-6f) {
+            v *= std::min(k / (1.0f - b), 1.0f);
+          }
+        }
+      }
+      v *= s.opacity;
+      if constexpr (Dissolve) {
+        auto x = static_cast<std::int32_t>(pass.rect.x0 + static_cast<std::int64_t>(i % w));
+        auto y = static_cast<std::int32_t>(pass.rect.y0 + static_cast<std::int64_t>(i / w));
+        v = v > 0.0f && paint::dissolves_in(pass.services, x, y, v) ? 1.0f : 0.0f;
+      }
+      float m = v * (1.0f - s.acc[i]);
+      s.acc[i] += m;
+      s.cover[i] = m;
+      s.mask[i] = m > 0.0f ? 1.0f : 0.0f;
+      chunk = chunk || m > 0.0f;
+    }
+    s.hit[c0 / CHUNK] = chunk ? 1 : 0;
+    covers = covers || chunk;
+  }
+  return covers;
+}
+
 raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::StrokeFx*>& strokes,
                                  const Plane& shape, const Pixels& body, std::span<Rgba> outer) {
   bool any = std::any_of(strokes.begin(), strokes.end(),
@@ -219,31 +339,29 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     return {};
   }
   std::size_t n = pass.n;
+  std::size_t chunks = (n + CHUNK - 1) / CHUNK;
   Scratch& sc = *pass.scratch;
-  for (Pixels* px : {&sc.base, &sc.painted}) {
+  for (Pixels* px : {&sc.painted, &sc.sum}) {
     if (auto f = fit(*px, n); !f) {
       return f;
     }
   }
-  if (auto f = fit(sc.sum, n); !f) {
-    return f;
-  }
-  for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover}) {
+  for (Plane* pl : {&sc.acc, &sc.mask, &sc.cover, &sc.map}) {
     if (auto f = fit(*pl, n); !f) {
       return f;
     }
   }
+  for (std::vector<std::uint8_t>* fl : {&sc.hit, &sc.touched}) {
+    if (auto f = fit(*fl, chunks); !f) {
+      return f;
+    }
+  }
   std::fill(sc.acc.begin(), sc.acc.end(), 0.0f);
-  Pixels* base = &sc.base;
-  Pixels* painted = &sc.painted;
-  Pixels* sum = &sc.sum;
-  Plane* acc = &sc.acc;
-  Plane* mask = &sc.mask;
-  Plane* c = &sc.cover;
-  // The copy of the outer buffer and the sums are made once some stroke covers a pixel of the
-  // strip; until then nothing would read them.
+  std::fill(sc.touched.begin(), sc.touched.end(), std::uint8_t{0});
+  // The outer buffer does not change until every stroke is summed, so each stroke paints over a
+  // copy of it; copies and sums are only made in the chunks some stroke covers, and nothing reads
+  // them elsewhere (each stroke paints only where its mask is 1).
   bool started = false;
-  std::size_t w = pass.rect.width();
   for (const de::StrokeFx* s : strokes) {
     float wo = stroke_outer(*s);
     if (!(wo > 0.0f)) {
@@ -254,80 +372,75 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     if (d == nullptr) {
       continue;
     }
-    Plane* dcrop = &sc.map;
-    if (auto f = fit(sc.map, n); !f) {
-      return f;
-    }
     pass.maps.crop_into(*d, pass.rect, sc.map);
     bool dissolve = s->common.blend == BlendMode::Dissolve;
-    bool covers = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      float v = std::clamp(wo + 0.5f - (*dcrop)[i], 0.0f, 1.0f);
-      if (inside(shape[i])) {
-        if (hard) {
-          v = 0.0f;
-        } else {
-          float k = std::max(1.0f - std::min(shape[i], 1.0f), 0.0f);
-          float b = std::clamp(body[i][3], 0.0f, 1.0f);
-          if (k <= 1e-6f) {
-            v = 0.0f;
-          } else if (1.0f - b > 1e-6f) {
-            v *= std::min(k / (1.0f - b), 1.0f);
-          }
-        }
-      }
-      v *= s->common.opacity;
-      if (dissolve) {
-        auto x = static_cast<std::int32_t>(pass.rect.x0 + static_cast<std::int64_t>(i % w));
-        auto y = static_cast<std::int32_t>(pass.rect.y0 + static_cast<std::int64_t>(i / w));
-        v = v > 0.0f && paint::dissolves_in(pass.services, x, y, v) ? 1.0f : 0.0f;
-      }
-      float m = v * (1.0f - (*acc)[i]);
-      (*acc)[i] += m;
-      (*c)[i] = m;
-      (*mask)[i] = m > 0.0f ? 1.0f : 0.0f;
-      covers = covers || m > 0.0f;
-    }
+    StrokeCoverage cov{
+        sc.map.data(),  shape.data(),  body.data(), sc.acc.data(),     sc.cover.data(),
+        sc.mask.data(), sc.hit.data(), wo + 0.5f,   s->common.opacity, hard};
+    bool covers =
+        dissolve ? stroke_coverage<true>(pass, cov, n) : stroke_coverage<false>(pass, cov, n);
     // Without a covered pixel the stroke paints nothing and adds nothing.
     if (!covers) {
       continue;
     }
-    if (!started) {
-      std::copy(outer.begin(), outer.end(), base->begin());
-      std::fill(sum->begin(), sum->end(), Rgba{0, 0, 0, 0});
-      started = true;
+    started = true;
+    for (std::size_t ch = 0; ch < chunks; ++ch) {
+      if (sc.hit[ch] == 0) {
+        continue;
+      }
+      std::size_t c0 = ch * CHUNK;
+      std::size_t c1 = std::min(c0 + CHUNK, n);
+      if (sc.touched[ch] == 0) {
+        std::fill(sc.sum.begin() + static_cast<std::ptrdiff_t>(c0),
+                  sc.sum.begin() + static_cast<std::ptrdiff_t>(c1), Rgba{0, 0, 0, 0});
+        sc.touched[ch] = 1;
+      }
+      std::copy(outer.begin() + static_cast<std::ptrdiff_t>(c0),
+                outer.begin() + static_cast<std::ptrdiff_t>(c1),
+                sc.painted.begin() + static_cast<std::ptrdiff_t>(c0));
     }
-    std::copy(base->begin(), base->end(), painted->begin());
     geom::Rect placed = pass.maps.stroke_frame(*s).value_or(pass.frame);
     BlendMode mode = dissolve ? BlendMode::Normal : s->common.blend;
-    paint::paint_fx(pass.region(*painted), *mask, s->paint, placed, mode, pass.patterns, pass.ref_x,
-                    pass.ref_y, 1.0f, pass.services);
-    for (std::size_t i = 0; i < n; ++i) {
-      float m = (*c)[i];
-      if (m > 0.0f) {
-        const Rgba& p = (*painted)[i];
-        (*sum)[i][0] += m * p[0] * p[3];
-        (*sum)[i][1] += m * p[1] * p[3];
-        (*sum)[i][2] += m * p[2] * p[3];
-        (*sum)[i][3] += m * p[3];
+    paint::paint_fx(pass.region(sc.painted), sc.mask, s->paint, placed, mode, pass.patterns,
+                    pass.ref_x, pass.ref_y, 1.0f, pass.services);
+    for (std::size_t ch = 0; ch < chunks; ++ch) {
+      if (sc.hit[ch] == 0) {
+        continue;
+      }
+      for (std::size_t i = ch * CHUNK, end = std::min(i + CHUNK, n); i < end; ++i) {
+        float m = sc.cover[i];
+        if (m > 0.0f) {
+          const Rgba& p = sc.painted[i];
+          Rgba& t = sc.sum[i];
+          t[0] += m * p[0] * p[3];
+          t[1] += m * p[1] * p[3];
+          t[2] += m * p[2] * p[3];
+          t[3] += m * p[3];
+        }
       }
     }
   }
-  // Coverage above 0 needs a pixel some stroke covered.
+  // Coverage above 0 needs a pixel some stroke covered, in a chunk some stroke touched.
   if (!started) {
     return {};
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    float a = (*acc)[i];
-    if (!(a > 0.0f)) {
+  for (std::size_t ch = 0; ch < chunks; ++ch) {
+    if (sc.touched[ch] == 0) {
       continue;
     }
-    float k = 1.0f - std::min(a, 1.0f);
-    Rgba& o = outer[i];
-    float alpha = k * o[3] + (*sum)[i][3];
-    if (alpha > 0.0f) {
-      o = {((*sum)[i][0] + k * o[3] * o[0]) / alpha, ((*sum)[i][1] + k * o[3] * o[1]) / alpha,
-           ((*sum)[i][2] + k * o[3] * o[2]) / alpha, std::min(alpha, 1.0f)};
+    for (std::size_t i = ch * CHUNK, end = std::min(i + CHUNK, n); i < end; ++i) {
+      float a = sc.acc[i];
+      if (!(a > 0.0f)) {
+        continue;
+      }
+      float k = 1.0f - std::min(a, 1.0f);
+      Rgba& o = outer[i];
+      const Rgba& t = sc.sum[i];
+      float alpha = k * o[3] + t[3];
+      if (alpha > 0.0f) {
+        o = {(t[0] + k * o[3] * o[0]) / alpha, (t[1] + k * o[3] * o[1]) / alpha,
+             (t[2] + k * o[3] * o[2]) / alpha, std::min(alpha, 1.0f)};
+      }
     }
   }
   return {};
@@ -437,8 +550,9 @@ struct Plan {
   std::vector<const de::StrokeFx*> strokes;
   bool outside_strokes = false;
   float gamma = 1;
-  // The layer's opacity is 1 and its mode is not Dissolve: the write-back keeps the new pixels.
-  bool keeps_new = false;
+  // The layer's opacity is 1, its mode is not Dissolve and the content's rectangle is the
+  // backdrop's: every strip is worked in the backdrop itself (the write-back keeps the new pixels).
+  bool in_place = false;
   // Some overlay or inside stroke reads the interior mask.
   bool interior = true;
   // Nothing is painted on the body between its making and its clipping to the shape, so the two
@@ -454,8 +568,11 @@ raster::Result<> reserve(Scratch& sc, std::size_t n, const Plan& plan, bool part
       return f;
     }
   }
-  for (Pixels* p : {&sc.outer, &sc.body}) {
-    if (auto f = fit(*p, n); !f) {
+  if (auto f = fit(sc.body, n); !f) {
+    return f;
+  }
+  if (!plan.in_place) {
+    if (auto f = fit(sc.outer, n); !f) {
       return f;
     }
   }
@@ -465,7 +582,7 @@ raster::Result<> reserve(Scratch& sc, std::size_t n, const Plan& plan, bool part
     }
   }
   if (plan.outside_strokes) {
-    for (Pixels* p : {&sc.base, &sc.painted, &sc.sum}) {
+    for (Pixels* p : {&sc.painted, &sc.sum}) {
       if (auto f = fit(*p, n); !f) {
         return f;
       }
@@ -475,13 +592,14 @@ raster::Result<> reserve(Scratch& sc, std::size_t n, const Plan& plan, bool part
         return f;
       }
     }
+    for (std::vector<std::uint8_t>* p : {&sc.hit, &sc.touched}) {
+      if (auto f = fit(*p, (n + CHUNK - 1) / CHUNK); !f) {
+        return f;
+      }
+    }
   }
   return {};
 }
-
-// Four floats as one value of the compiler's vector extension: the three colour channels of a
-// pixel go through their (identical) arithmetic side by side.
-typedef float Quad __attribute__((vector_size(16)));
 
 // The write-back of one backdrop pixel at layer opacity o; transparent black where the mixed
 // alpha is not above 0. Each colour channel is (old x old alpha + o (new x new alpha - old x old
@@ -507,9 +625,25 @@ inline Rgba kept(const Rgba& fresh) {
 // The pixels of a buffer that is written back at opacity 1 in place: those whose alpha is not
 // above 0 become transparent black.
 void keep_in_place(std::span<Rgba> px) {
-  for (Rgba& p : px) {
-    if (!(p[3] > 0.0f)) {
-      p = {0.0f, 0.0f, 0.0f, 0.0f};
+  // Four alphas are tested at once; a pixel is only rewritten in a group with one to clear.
+  const Quad zero{};
+  const std::size_t n = px.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad a{px[i][3], px[i + 1][3], px[i + 2][3], px[i + 3][3]};
+    Lanes shown = a > zero;
+    if ((shown[0] & shown[1] & shown[2] & shown[3]) != 0) {
+      continue;
+    }
+    for (std::size_t j = i; j < i + 4; ++j) {
+      if (!(px[j][3] > 0.0f)) {
+        px[j] = {0.0f, 0.0f, 0.0f, 0.0f};
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    if (!(px[i][3] > 0.0f)) {
+      px[i] = {0.0f, 0.0f, 0.0f, 0.0f};
     }
   }
 }
@@ -589,6 +723,41 @@ void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
         write_back(out, seg.now, count, o);
       }
     }
+  }
+}
+
+// The body of a layer whose alpha is not taken relative to the shape: the content's colours with
+// alpha f inside the shape, and with `clip` times the shape's coverage (at most 1); four pixels'
+// alphas at a time.
+void fixed_body(std::span<const Rgba> content, const Plane& shape, float f, bool clip,
+                Pixels& body) {
+  const std::size_t n = std::min({content.size(), shape.size(), body.size()});
+  const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+  const Quad zero{};
+  const Quad edge = zero + INSIDE_THRESHOLD;
+  const Quad fill = zero + f;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad sh;
+    std::memcpy(&sh, shape.data() + i, sizeof sh);
+    Quad a = sh > edge ? fill : zero;
+    if (clip) {
+      a *= one < sh ? one : sh;
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      Quad p;
+      std::memcpy(&p, content.data() + i + j, sizeof p);
+      p[3] = a[j];
+      std::memcpy(body.data() + i + j, &p, sizeof p);
+    }
+  }
+  for (; i < n; ++i) {
+    const Rgba& p = content[i];
+    float a = inside(shape[i]) ? f : 0.0f;
+    if (clip) {
+      a *= std::min(shape[i], 1.0f);
+    }
+    body[i] = {p[0], p[1], p[2], a};
   }
 }
 
@@ -700,7 +869,7 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (auto f = fit(body, n); !f) {
     return f;
   }
-  const bool in_place = plan.keeps_new && rect == backdrop.rect && backdrop.pixels.size() >= n;
+  const bool in_place = plan.in_place && rect == backdrop.rect && backdrop.pixels.size() >= n;
   std::span<Rgba> outer;
   if (in_place) {
     outer = backdrop.pixels.first(n);
@@ -738,7 +907,9 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   // clipped to the shape as step 19 does).
   float f = plan.body_fill;
   bool rel = plan.relative;
-  if (plan.plain_body) {
+  if (!rel) {
+    fixed_body(content.pixels, shape, f, plan.plain_body, body);
+  } else if (plan.plain_body) {
     for (std::size_t i = 0; i < n; ++i) {
       const Rgba& p = content.pixels[i];
       float a = 0.0f;
@@ -991,7 +1162,8 @@ raster::Result<> composite_with_effects_prepared(
   plan.outside_strokes = std::any_of(plan.strokes.begin(), plan.strokes.end(),
                                      [](const de::StrokeFx* s) { return stroke_outer(*s) > 0.0f; });
   plan.gamma = gamma;
-  plan.keeps_new = layer.opacity == 1.0f && layer.blend != BlendMode::Dissolve;
+  plan.in_place =
+      layer.opacity == 1.0f && layer.blend != BlendMode::Dissolve && content.rect == backdrop.rect;
   using K = de::EffectKind;
   auto has = [&](K kind) {
     return std::any_of(pass.effects.begin(), pass.effects.end(),

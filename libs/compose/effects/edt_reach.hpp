@@ -44,48 +44,74 @@ struct BandScratch {
       : rows(REACH_BAND * width), next(width), envelope(width), d(width), arg(width) {}
 };
 
+// One row of the downward sweep: the row itself where a value is a seed, else the row above's
+// nearest seed. Written as masks over raw lists so that it runs on vector lanes.
+template <class Row, class Pred>
+void seed_or(const float* __restrict values, Pred& pred, const Row* __restrict above,
+             Row* __restrict out, std::size_t width, Row yy) {
+  for (std::size_t c = 0; c < width; ++c) {
+    auto seed = static_cast<Row>(-static_cast<int>(pred(values[c])));
+    out[c] = static_cast<Row>((yy & seed) | (above[c] & static_cast<Row>(~seed)));
+  }
+}
+
+// The same in place, for the rows above the band and below it, which only carry their nearest
+// seed on.
+template <class Row, class Pred>
+void seed_or_keep(const float* __restrict values, Pred& pred, Row* __restrict out,
+                  std::size_t width, Row yy) {
+  for (std::size_t c = 0; c < width; ++c) {
+    out[c] = pred(values[c]) ? yy : out[c];
+  }
+}
+
+// The upward sweep over one band row: `out` holds the nearest seed at or above from the downward
+// sweep (the row itself exactly on seeds), `next` the nearest at or below from the row beneath.
+template <class Row>
+void nearer_of(Row* __restrict out, Row* __restrict next, std::size_t width, Row yy, Row reach) {
+  constexpr Row none = NO_SEED<Row>;
+  // Choices as masks, so that the loop has no branches.
+  auto mask = [](bool b) { return static_cast<Row>(-static_cast<int>(b)); };
+  auto pick = [](Row m, Row a, Row b) { return static_cast<Row>((a & m) | (b & ~m)); };
+  for (std::size_t c = 0; c < width; ++c) {
+    Row up = out[c];
+    Row down = pick(mask(up == yy), yy, next[c]);
+    next[c] = down;
+    Row up_distance = pick(mask(up == none), none, static_cast<Row>(yy - up));
+    Row down_distance = pick(mask(down == none), none, static_cast<Row>(down - yy));
+    Row lower = mask(down_distance < up_distance);
+    Row distance = pick(lower, down_distance, up_distance);
+    out[c] = pick(mask(distance <= reach), pick(lower, down, up), none);
+  }
+}
+
 // The nearest seed row of every column for rows r0..r1, among rows within `reach` of each.
-template <class Row, class IsSeed>
-void band_columns(IsSeed& is_seed, std::size_t width, std::size_t height, std::size_t r0,
-                  std::size_t r1, std::size_t reach, Row* band, std::vector<Row>& next) {
+template <class Row, class Pred>
+void band_columns(const float* values, Pred& pred, std::size_t width, std::size_t height,
+                  std::size_t r0, std::size_t r1, std::size_t reach, Row* band,
+                  std::vector<Row>& next) {
   constexpr Row none = NO_SEED<Row>;
   std::size_t lo = r0 >= reach ? r0 - reach : 0;
   std::size_t hi = std::min(r1 + reach, height);
   // Downwards the band's first row keeps the last seed above it; later rows build on it.
-  Row* first = band;
-  std::fill(first, first + width, none);
-  for (std::size_t y = lo; y < r1; ++y) {
-    Row* out = y <= r0 ? first : band + (y - r0) * width;
-    const Row* above = y <= r0 ? first : out - width;
-    auto yy = static_cast<Row>(y);
-    std::size_t base = y * width;
-    for (std::size_t c = 0; c < width; ++c) {
-      out[c] = is_seed(base + c) ? yy : above[c];
-    }
+  std::fill(band, band + width, none);
+  for (std::size_t y = lo; y <= r0; ++y) {
+    seed_or_keep(values + y * width, pred, band, width, static_cast<Row>(y));
+  }
+  for (std::size_t y = r0 + 1; y < r1; ++y) {
+    Row* out = band + (y - r0) * width;
+    seed_or(values + y * width, pred, out - width, out, width, static_cast<Row>(y));
   }
   std::fill(next.begin(), next.end(), none);
   for (std::size_t y = hi; y-- > r1;) {
-    auto yy = static_cast<Row>(y);
-    std::size_t base = y * width;
-    for (std::size_t c = 0; c < width; ++c) {
-      next[c] = is_seed(base + c) ? yy : next[c];
-    }
+    seed_or_keep(values + y * width, pred, next.data(), width, static_cast<Row>(y));
   }
   // Within the band a pixel names its own row after the downward sweep exactly when it is a
   // seed, so the map is not read again.
+  // A reach beyond the row type's range keeps every seed found.
+  auto limit = static_cast<Row>(std::min<std::size_t>(reach, none));
   for (std::size_t y = r1; y-- > r0;) {
-    auto yy = static_cast<Row>(y);
-    Row* out = band + (y - r0) * width;
-    for (std::size_t c = 0; c < width; ++c) {
-      Row up = out[c];
-      Row down = up == yy ? yy : next[c];
-      next[c] = down;
-      Row up_distance = up == none ? none : static_cast<Row>(yy - up);
-      Row down_distance = down == none ? none : static_cast<Row>(down - yy);
-      bool lower = down_distance < up_distance;
-      Row distance = lower ? down_distance : up_distance;
-      out[c] = distance <= reach ? (lower ? down : up) : none;
-    }
+    nearer_of(band + (y - r0) * width, next.data(), width, static_cast<Row>(y), limit);
   }
 }
 
@@ -137,9 +163,9 @@ void reach_row(BandScratch<Row, Wide>& s, const Row* rows, std::size_t r, std::s
 
 // Runs the bands. emit(r, d, nearest) is called once per row r with the squared distances of its
 // pixels (BEYOND past `limit`) and the row's `NearestSeeds`, valid where d is not BEYOND.
-template <class Row, class Wide, class IsSeed, class Emit>
-void run_within(std::size_t width, std::size_t height, std::int64_t limit, IsSeed& is_seed,
-                Emit& emit) {
+template <class Row, class Wide, class Pred, class Emit>
+void run_within(const float* values, std::size_t width, std::size_t height, std::int64_t limit,
+                Pred& pred, Emit& emit) {
   std::size_t reach = 0;
   while (static_cast<std::int64_t>((reach + 1) * (reach + 1)) <= limit) {
     ++reach;
@@ -154,7 +180,7 @@ void run_within(std::size_t width, std::size_t height, std::int64_t limit, IsSee
           std::span<std::uint8_t>) {
         std::size_t r0 = band * REACH_BAND;
         std::size_t r1 = std::min(r0 + REACH_BAND, height);
-        band_columns<Row>(is_seed, width, height, r0, r1, reach, s.rows.data(), s.next);
+        band_columns<Row>(values, pred, width, height, r0, r1, reach, s.rows.data(), s.next);
         for (std::size_t r = r0; r < r1; ++r) {
           const Row* rows = s.rows.data() + (r - r0) * width;
           reach_row(s, rows, r, width, limit);
@@ -181,17 +207,19 @@ inline std::optional<std::int64_t> reach_limit(float reach) {
   return t;
 }
 
-// Chooses the row type and the envelope arithmetic as `exact` does.
-template <class IsSeed, class Emit>
-void within(std::size_t width, std::size_t height, std::int64_t limit, IsSeed is_seed, Emit emit) {
+// Chooses the row type and the envelope arithmetic as `exact` does. A pixel is a seed where
+// pred(its value) holds.
+template <class Pred, class Emit>
+void within(const float* values, std::size_t width, std::size_t height, std::int64_t limit,
+            Pred pred, Emit emit) {
   constexpr std::size_t LIMIT = std::size_t{1} << 20;
   bool narrow = width <= LIMIT && height <= LIMIT;
   if (height < 65535) {
-    narrow ? run_within<std::uint16_t, std::int64_t>(width, height, limit, is_seed, emit)
-           : run_within<std::uint16_t, Int128>(width, height, limit, is_seed, emit);
+    narrow ? run_within<std::uint16_t, std::int64_t>(values, width, height, limit, pred, emit)
+           : run_within<std::uint16_t, Int128>(values, width, height, limit, pred, emit);
   } else {
-    narrow ? run_within<std::uint32_t, std::int64_t>(width, height, limit, is_seed, emit)
-           : run_within<std::uint32_t, Int128>(width, height, limit, is_seed, emit);
+    narrow ? run_within<std::uint32_t, std::int64_t>(values, width, height, limit, pred, emit)
+           : run_within<std::uint32_t, Int128>(values, width, height, limit, pred, emit);
   }
 }
 

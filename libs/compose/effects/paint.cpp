@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include "compose/effects/luts.hpp"
@@ -18,6 +20,25 @@ namespace {
 // row at a time, so that the painted colours never leave the stack.
 constexpr std::size_t RUN = 256;
 
+// Whether any of the n values is other than 0 (NaN counts), four at a time.
+bool any_nonzero(const float* v, std::size_t n) {
+  typedef float Quad __attribute__((vector_size(16)));
+  typedef std::int32_t Lanes __attribute__((vector_size(16)));
+  const Quad zero{};
+  Lanes seen{};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad q;
+    std::memcpy(&q, v + i, sizeof q);
+    seen |= q != zero;
+  }
+  bool some = (seen[0] | seen[1] | seen[2] | seen[3]) != 0;
+  for (; i < n; ++i) {
+    some = some || v[i] != 0.0f;
+  }
+  return some;
+}
+
 template <class Source>
 void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
                 const PaintServices& services, Source&& source) {
@@ -31,6 +52,12 @@ void paint_rows(PixelRegion target, std::span<const float> map, BlendMode mode,
     auto y = static_cast<std::int32_t>(target.rect.y0 + static_cast<std::int64_t>(r));
     for (std::size_t c0 = 0; c0 < w; c0 += RUN) {
       std::size_t len = std::min(RUN, w - c0);
+      // Every painter's alpha is the map value times other factors, 0 or NaN where the map is 0
+      // and never above 0: a run whose map values are all 0 paints nothing (most runs of a map
+      // that only reaches a little way from the shape's edge).
+      if (!any_nonzero(map.data() + r * w + c0, len)) {
+        continue;
+      }
       bool any = false;
       for (std::size_t c = 0; c < len; ++c) {
         auto x = static_cast<std::int32_t>(target.rect.x0 + static_cast<std::int64_t>(c0 + c));

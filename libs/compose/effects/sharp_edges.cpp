@@ -60,8 +60,16 @@ void mark_candidates(const Map& map, std::size_t y, std::uint8_t* flags) {
     return;
   }
   mark(0, 0, 1);
+  // The same test over the inner pixels, on raw lists so that it runs on vector lanes; the rows
+  // are only read, so standing in for each other does not matter.
+  const float* __restrict up = above;
+  const float* __restrict mid = row;
+  const float* __restrict down = below;
+  std::uint8_t* __restrict out = flags;
   for (std::size_t x = 1; x + 1 < w; ++x) {
-    mark(x, x - 1, x + 1);
+    bool near_empty = empty(up[x - 1]) | empty(up[x]) | empty(up[x + 1]) | empty(mid[x - 1]) |
+                      empty(mid[x + 1]) | empty(down[x - 1]) | empty(down[x]) | empty(down[x + 1]);
+    out[x] = static_cast<std::uint8_t>(!empty(mid[x]) & near_empty);
   }
   mark(w - 1, w - 2, w - 1);
 }
@@ -414,7 +422,7 @@ raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
   if (auto limit = reach ? detail::reach_limit(reach->distance) : std::nullopt) {
     float far = reach->far;
     detail::within(
-        map.width, map.height, *limit, [&](std::size_t i) { return is_seed_value(v[i]); },
+        v, map.width, map.height, *limit, is_seed_value,
         [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
           thread_local std::vector<float> row;
           row.resize(w);
