@@ -46,7 +46,6 @@ template <class Style, class Keep>
 std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>& runs,
                        Keep&& keep) {
   const std::uint64_t length = text.size();
-  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
   // Where run i + AHEAD - 1 ends is nearly known from the stored lengths (snapping adds at most a
   // few bytes a run). `window` holds the stored lengths of runs i to i + AHEAD - 1, wrapping; a
   // poor guess costs a wasted fetch, never a different result.
@@ -72,10 +71,21 @@ std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>
     if (i + AHEAD < count) {
       window += runs[i + AHEAD].len;
     }
-    const std::uint64_t end = runs[i].len > MAX - begin ? MAX : begin + runs[i].len;
-    std::uint64_t cut = std::min(end, length);
-    if (predicted) {
-      if (cut < length && is_utf8_continuation(text[cut])) [[unlikely]] {
+    // Large records lie far apart: fetch the one the window reads next time round ahead of time,
+    // or its read holds up everything behind it.
+    if (i + 2 * AHEAD < count) {
+      __builtin_prefetch(&runs[i + 2 * AHEAD].len);
+    }
+    // No stored length is cut to more than the text, so the sum cannot overflow; clipping it
+    // stays out of the chain of cuts (the test is nearly always false and predicts well).
+    std::uint64_t cut = begin + std::min(runs[i].len, length);
+    if (cut + 3 >= length) [[unlikely]] {
+      cut = std::min(cut, length);
+      while (cut < length && is_utf8_continuation(text[cut])) {
+        ++cut;
+      }
+    } else if (predicted) {
+      if (is_utf8_continuation(text[cut])) [[unlikely]] {
         ++snaps;
         ++cut;
         while (cut < length && is_utf8_continuation(text[cut])) {
@@ -83,16 +93,22 @@ std::uint64_t cut_runs(std::string_view text, const std::vector<StyleRun<Style>>
         }
       }
     } else {
-      if (cut + 3 < length) {
-        // Up to three continuation bytes (the most a well-formed character has) by arithmetic.
-        const unsigned c0 = is_utf8_continuation(text[cut]);
-        const unsigned c1 = c0 & is_utf8_continuation(text[cut + 1]);
-        const unsigned c2 = c1 & is_utf8_continuation(text[cut + 2]);
-        snaps += c0;
-        cut += c0 + c1 + c2;
-      }
-      while (cut < length && is_utf8_continuation(text[cut])) {
-        ++cut;
+      // Up to three continuation bytes (the most a well-formed character has) by arithmetic;
+      // only a fourth one (malformed text) needs a further look.
+      // Continuation bytes are 0x80 to 0xBF: as signed bytes, those below -64. The additions go
+      // one at a time so that each waits only for its own test.
+      const auto* at = reinterpret_cast<const signed char*>(text.data() + cut);
+      const std::uint64_t c0 = at[0] < -64;
+      const std::uint64_t c1 = c0 & static_cast<std::uint64_t>(at[1] < -64);
+      const std::uint64_t c2 = c1 & static_cast<std::uint64_t>(at[2] < -64);
+      snaps += c0;
+      cut += c0;
+      cut += c1;
+      cut += c2;
+      if (c2 != 0) [[unlikely]] {
+        while (cut < length && is_utf8_continuation(text[cut])) {
+          ++cut;
+        }
       }
     }
     if (cut > begin) {

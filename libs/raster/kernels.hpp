@@ -3,7 +3,7 @@
 // one-sample rule exactly (clamp, multiply, add 0.5, truncate, each a separate f32 step).
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -143,70 +143,73 @@ inline void stream_fence() {
 #endif
 }
 
-// Writes one row of a tile, made of consecutive segments, with streaming stores. In assembling
-// mode every segment is copied into `assembled` (the caller streams or inspects the whole row). In
-// direct mode the whole 16-byte blocks of a segment stream straight from its source; the bytes of
-// blocks where segments meet gather in `assembled` and stream on `flush`.
-class RowStreamer {
+// Writes one row of a tile from consecutive segments, left to right, with streaming stores to a
+// 16-byte aligned row. Whole 16-byte blocks stream straight from each segment; the block where two
+// segments meet gathers in a small buffer and streams as soon as it is complete. Every cache line
+// of the row is thus written whole and in order: a line left half-written while later lines
+// stream leaves the write-combining buffers in pieces, which measured slower than the whole row.
+class OrderedRowStream {
  public:
-  RowStreamer(std::uint8_t* out, std::uint8_t* assembled, bool direct)
-      : out_(out), assembled_(assembled), direct_(direct) {}
+  explicit OrderedRowStream(std::uint8_t* out) : out_(out) {}
 
-  void put(std::size_t offset, const std::uint8_t* src, std::size_t n) {
-    if (n == 0) {
-      return;
+  void put(const std::uint8_t* src, std::size_t n) {
+#if defined(__SSE2__)
+    if (pending_ != 0) {
+      const std::size_t take = std::min(16 - pending_, n);
+      copy_bytes(carry_ + pending_, src, take);
+      pending_ += take;
+      src += take;
+      n -= take;
+      if (pending_ < 16) {
+        return;
+      }
+      stream_block(carry_);
+      pending_ = 0;
     }
-    if (!direct_) {
-      copy_bytes(assembled_ + offset, src, n);
-      return;
+    const std::size_t whole = n & ~std::size_t{15};
+    std::size_t i = 0;
+    for (; i + 64 <= whole; i += 64) {
+      const __m128i a = load(src + i);
+      const __m128i b = load(src + i + 16);
+      const __m128i c = load(src + i + 32);
+      const __m128i d = load(src + i + 48);
+      store(a, 0);
+      store(b, 16);
+      store(c, 32);
+      store(d, 48);
+      at_ += 64;
     }
-    const std::size_t end = offset + n;
-    const std::size_t first = (offset + 15) & ~std::size_t{15};
-    const std::size_t last = end & ~std::size_t{15};
-    if (first >= last) {
-      copy_bytes(assembled_ + offset, src, n);
-      mark(offset / 16, (end - 1) / 16);
-      return;
+    for (; i < whole; i += 16) {
+      stream_block(src + i);
     }
-    if (offset < first) {
-      copy_bytes(assembled_ + offset, src, first - offset);
-      mark(offset / 16, offset / 16);
+    if (whole < n) {
+      copy_bytes(carry_, src + whole, n - whole);
+      pending_ = n - whole;
     }
-    stream_copy(out_ + first, src + (first - offset), last - first);
-    if (last < end) {
-      copy_bytes(assembled_ + last, src + (last - offset), end - last);
-      mark(last / 16, last / 16);
-    }
-  }
-
-  void flush() {
-    for (std::size_t i = 0; i < marked_; ++i) {
-      stream_copy(out_ + 16 * blocks_[i], assembled_ + 16 * blocks_[i], 16);
-    }
-    marked_ = 0;
+#else
+    std::memcpy(out_ + at_, src, n);
+    at_ += n;
+#endif
   }
 
  private:
-  void mark(std::size_t from, std::size_t to) {
-    for (std::size_t b = from; b <= to; ++b) {
-      if (marked_ == 0 || blocks_[marked_ - 1] != b) {
-        if (marked_ == blocks_.size()) {
-          flush_all_pending();
-        }
-        blocks_[marked_++] = static_cast<std::uint16_t>(b);
-      }
-    }
+#if defined(__SSE2__)
+  static __m128i load(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  // More meeting blocks than the list holds cannot happen with the few segments of a row; stream
-  // what is listed so far to stay correct anyway (its bytes are complete unless a later segment
-  // shares the last block, which `mark` lists again).
-  void flush_all_pending() { flush(); }
+  void store(__m128i v, std::size_t offset) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out_ + at_ + offset), v);
+  }
+  void stream_block(const std::uint8_t* p) {
+    store(load(p), 0);
+    at_ += 16;
+  }
 
+  alignas(16) std::uint8_t carry_[16] = {};
+  std::size_t pending_ = 0;
+#endif
   std::uint8_t* out_;
-  std::uint8_t* assembled_;
-  bool direct_;
-  std::array<std::uint16_t, 32> blocks_{};
-  std::size_t marked_ = 0;
+  std::size_t at_ = 0;
 };
 
 // Sample index of the first channel of pixel (x, y) inside its tile, times `channels`.

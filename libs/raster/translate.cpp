@@ -163,68 +163,93 @@ Surface Surface::translated(std::int32_t dx, std::int32_t dy, const Rect& clip) 
       }
     }
 
-    // Assemble: every byte of the new tile is written below.
+    // Assemble: every byte of the new tile is written below, once.
     ByteBuffer buffer = allocate_bytes(bpp * TILE_PIXELS, Fill::Uninitialised);
     std::uint8_t* data = buffer.get();
     const std::int64_t x0 = std::int64_t{t.x0};
     const std::int64_t y0 = std::int64_t{t.y0};
     const std::int64_t xs = std::max<std::int64_t>(x0, std::int64_t{clip.x0} + dx);
     const std::int64_t xe = std::min<std::int64_t>(x0 + 256, std::int64_t{clip.x1} + dx);
-    // The at most 2 x 2 source tiles this destination reads.
-    const std::int64_t sx_first = xs - dx;
-    const std::int32_t src_col0 = static_cast<std::int32_t>(sx_first >> 8);
+    const std::int64_t ys = std::max<std::int64_t>(y0, std::int64_t{clip.y0} + dy);
+    const std::int64_t ye = std::min<std::int64_t>(y0 + 256, std::int64_t{clip.y1} + dy);
     const std::int32_t src_row0 = static_cast<std::int32_t>((y0 - dy) >> 8);
-    const TileRef* sources[2][2] = {};
-    for (int a = 0; a < 2; ++a) {
-      for (int b = 0; b < 2; ++b) {
-        std::int64_t col = std::int64_t{src_col0} + b;
-        std::int64_t row = std::int64_t{src_row0} + a;
-        if (col <= I32_MAX && row <= I32_MAX) {
-          sources[a][b] = tile({static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)});
+    // One row plan per source tile row: the row's segments, each a start pointer for the tile's
+    // first row and a step per row (a row's width for a stored tile, zero for the default row).
+    // The lead and tail outside the clip are default segments too.
+    struct Segment {
+      const std::uint8_t* base;
+      std::size_t step;
+      std::size_t bytes;
+    };
+    std::array<std::array<Segment, 4>, 2> plans{};
+    std::size_t segments = 0;
+    if (xs < xe) {
+      const std::int64_t sx_first = xs - dx;
+      const std::int32_t src_col0 = static_cast<std::int32_t>(sx_first >> 8);
+      // Source columns: the first from sx_first to its tile's end, the second the rest.
+      const std::int64_t split = std::min<std::int64_t>(xe, (sx_first | 255) + 1 + dx);
+      const std::array<std::int64_t, 4> bounds{x0, xs, split, xe};
+      for (int a = 0; a < 2; ++a) {
+        std::size_t n = 0;
+        auto add = [&](const std::uint8_t* base, std::size_t step, std::int64_t from,
+                       std::int64_t to) {
+          if (from < to) {
+            plans[a][n++] = {base, step, static_cast<std::size_t>(to - from) * bpp};
+          }
+        };
+        add(default_row.data(), 0, x0, xs);
+        for (int b = 0; b < 2; ++b) {
+          const std::int64_t from = bounds[static_cast<std::size_t>(b) + 1];
+          const std::int64_t to = b == 0 ? split : xe;
+          if (from >= to) {
+            continue;
+          }
+          const std::int64_t col = std::int64_t{src_col0} + b;
+          const std::int64_t row = std::int64_t{src_row0} + a;
+          const TileRef* src = nullptr;
+          if (col <= I32_MAX && row <= I32_MAX) {
+            src = tile({static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)});
+          }
+          if (src) {
+            add((*src)->bytes().data() + static_cast<std::size_t>((from - dx) & 255) * bpp, stride,
+                from, to);
+          } else {
+            add(default_row.data() + static_cast<std::size_t>(from - x0) * bpp, 0, from, to);
+          }
         }
+        add(default_row.data() + static_cast<std::size_t>(xe - x0) * bpp, 0, xe, x0 + 256);
+        segments = n;
       }
     }
-    // Rows go to the tile with streaming stores. While the tile may still come out all default, a
-    // row is assembled in a small buffer that stays in the first-level cache and compared with the
-    // default row; after the first row that differs, each segment streams straight from its source
-    // and only the 16-byte blocks where two segments meet are assembled.
+    // Rows go to the tile with streaming stores, in order. While the tile may still come out all
+    // default, a row is assembled in a small buffer that stays in the first-level cache and
+    // compared with the default row; after the first row that differs, rows stream straight from
+    // their sources.
     alignas(64) std::uint8_t assembled[PixelBytes::CAPACITY * TILE_SIDE];
     bool all_default = true;
     for (std::int64_t r = 0; r < 256; ++r) {
-      const std::int64_t sy = y0 + r - dy;
       std::uint8_t* out_row = data + r * static_cast<std::int64_t>(stride);
-      if (sy < clip.y0 || sy >= clip.y1 || xs >= xe) {
+      const std::int64_t y = y0 + r;
+      if (y < ys || y >= ye || segments == 0) {
         detail::stream_copy(out_row, default_row.data(), stride);
         continue;
       }
-      detail::RowStreamer row(out_row, assembled, !all_default);
-      const auto lead = static_cast<std::size_t>(xs - x0);
-      const auto tail = static_cast<std::size_t>(xe - x0);
-      row.put(0, default_row.data(), lead * bpp);
-      const int src_row = static_cast<int>((sy >> 8) - src_row0);
-      for (std::int64_t x = xs; x < xe;) {
-        const std::int64_t sx = x - dx;
-        const std::int64_t e = std::min<std::int64_t>(xe, (sx & ~std::int64_t{255}) + dx + 256);
-        const int src_col = static_cast<int>((sx >> 8) - src_col0);
-        const TileRef* src = sources[src_row][src_col];
-        const auto offset = static_cast<std::size_t>(x - x0) * bpp;
-        const auto n = static_cast<std::size_t>(e - x) * bpp;
-        if (src) {
-          row.put(offset,
-                  (*src)->bytes().data() + static_cast<std::size_t>(sy & 255) * stride +
-                      static_cast<std::size_t>(sx & 255) * bpp,
-                  n);
-        } else {
-          row.put(offset, default_row.data() + offset, n);
-        }
-        x = e;
-      }
-      row.put(tail * bpp, default_row.data() + tail * bpp, (256 - tail) * bpp);
+      const std::int64_t sy = y - dy;
+      const auto& plan = plans[static_cast<std::size_t>((sy >> 8) - src_row0)];
+      const auto in_tile = static_cast<std::size_t>(sy & 255);
       if (all_default) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < segments; ++k) {
+          detail::copy_bytes(assembled + at, plan[k].base + in_tile * plan[k].step, plan[k].bytes);
+          at += plan[k].bytes;
+        }
         all_default = std::memcmp(assembled, default_row.data(), stride) == 0;
         detail::stream_copy(out_row, assembled, stride);
-      } else {
-        row.flush();
+        continue;
+      }
+      detail::OrderedRowStream row(out_row);
+      for (std::size_t k = 0; k < segments; ++k) {
+        row.put(plan[k].base + in_tile * plan[k].step, plan[k].bytes);
       }
     }
     detail::stream_fence();
@@ -239,7 +264,21 @@ Surface Surface::translated(std::int32_t dx, std::int32_t dy, const Rect& clip) 
   };
 
   std::vector<std::optional<TileRef>> results(targets.size());
-  base::parallel_for(targets.size(), [&](std::size_t i) { results[i] = compute(targets[i]); });
+  // Tiles are assembled along tile rows: a source tile's column that straddles two destination
+  // tiles is then still cached when the second one reads it.
+  std::vector<std::size_t> order(targets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const TileCoord& p = targets[a];
+    const TileCoord& q = targets[b];
+    return p.y != q.y ? p.y < q.y : p.x < q.x;
+  });
+  base::parallel_for(order.size(), [&](std::size_t i) {
+    const std::size_t k = order[i];
+    results[k] = compute(targets[k]);
+  });
   std::vector<TileEntry> built;
   built.reserve(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -2,6 +2,8 @@
 // repeated tiles, defaults outside the clip.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "fixtures.hpp"
 #include "raster/surface.hpp"
 
@@ -92,6 +94,37 @@ TEST(Translated, PartialOffsetsMovePixels) {
     expect_moved(with_default, moved, dx, dy, clip, {-20, -15, 280, 270});
     for (const auto& e : moved.tiles()) {
       EXPECT_FALSE(e.tile->is_filled_with(moved.default_bytes())) << e.coord;
+    }
+  }
+}
+
+TEST(Translated, PartialOffsetsInEveryPixelSize) {
+  // Pixels of 1, 2, 3, 8 and 16 bytes put the seams between source tiles, and the clip's edges,
+  // at every position within a 16-byte block of a row.
+  struct Case {
+    std::int32_t dx;
+    std::int32_t dy;
+  };
+  const Case offsets[] = {{1, -1}, {-255, 255}, {255, 1}, {-3, -250}, {17, 0}, {0, -9}};
+  for (const auto& format : {GRAY8, GRAYA8, RGB8, RGBA16, RGBAF}) {
+    Surface s = patterned(format, {-256, -256, 256, 256});
+    const Rect clip{-251, -7, 133, 200};
+    const Rect area{-260, -260, 260, 260};
+    const std::vector<float> before = s.read_region(area);
+    const std::vector<float> fallback = s.default_pixel();
+    const std::size_t ch = s.channels();
+    for (const Case& c : offsets) {
+      Surface moved = s.translated(c.dx, c.dy, clip);
+      const std::vector<float> after = moved.read_region(area.translate(c.dx, c.dy));
+      std::size_t i = 0;
+      for (std::int32_t y = area.y0; y < area.y1; ++y) {
+        for (std::int32_t x = area.x0; x < area.x1; ++x, i += ch) {
+          const float* want = clip.contains(x, y) ? before.data() + i : fallback.data();
+          // Bit for bit: the float format's patterned bytes include NaNs.
+          ASSERT_EQ(std::memcmp(want, after.data() + i, ch * sizeof(float)), 0)
+              << c.dx << "," << c.dy << " at " << x << "," << y;
+        }
+      }
     }
   }
 }
