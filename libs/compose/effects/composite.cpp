@@ -783,10 +783,26 @@ raster::Result<> outer_effects(const Pass& pass, const Plan& plan, std::span<Rgb
   const paint::PaintServices& services = pass.services;
   // The map with every pixel the body hides set to 0 (and the others scaled by `cut` x shape).
   auto cut_map = [&](Plane& m, float cut) {
-    if (hiding != nullptr) {
+    if (hiding != nullptr && cut == 0.0f) {
+      // Four pixels at a time: the map value, or 0 where the body's alpha is 1.
+      const Pixels& body = *hiding;
+      const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
+      const Quad zero{};
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        Quad v;
+        std::memcpy(&v, m.data() + i, sizeof v);
+        Quad a{body[i][3], body[i + 1][3], body[i + 2][3], body[i + 3][3]};
+        v = a == one ? zero : v;
+        std::memcpy(m.data() + i, &v, sizeof v);
+      }
+      for (; i < n; ++i) {
+        m[i] = body[i][3] == 1.0f ? 0.0f : m[i];
+      }
+    } else if (hiding != nullptr) {
       const Pixels& body = *hiding;
       for (std::size_t i = 0; i < n; ++i) {
-        float v = cut != 0.0f ? m[i] * (1.0f - cut * shape[i]) : m[i];
+        float v = m[i] * (1.0f - cut * shape[i]);
         m[i] = body[i][3] == 1.0f ? 0.0f : v;
       }
     } else if (cut != 0.0f) {
