@@ -726,33 +726,45 @@ void write_strip(const doc::Layer& layer, const paint::PaintServices& services,
   }
 }
 
-// The body of a layer whose alpha is not taken relative to the shape: the content's colours with
-// alpha f inside the shape, and with `clip` times the shape's coverage (at most 1); four pixels'
-// alphas at a time.
-void fixed_body(std::span<const Rgba> content, const Plane& shape, float f, bool clip,
-                Pixels& body) {
+// The shape as the content's alpha, and the body of a layer whose alpha is not taken relative to
+// the shape: the content's colours with alpha f inside the shape and, with `clip`, times the
+// shape's coverage (at most 1). One sweep over the content, four pixels at a time.
+void shape_and_body(std::span<const Rgba> content, float f, bool clip, Plane& shape, Pixels& body) {
   const std::size_t n = std::min({content.size(), shape.size(), body.size()});
   const Quad one{1.0f, 1.0f, 1.0f, 1.0f};
   const Quad zero{};
   const Quad edge = zero + INSIDE_THRESHOLD;
   const Quad fill = zero + f;
   std::size_t i = 0;
+  // The colour lanes of a pixel, kept while its alpha lane is replaced.
+  const Lanes colour{-1, -1, -1, 0};
   for (; i + 4 <= n; i += 4) {
-    Quad sh;
-    std::memcpy(&sh, shape.data() + i, sizeof sh);
+    Quad p0;
+    Quad p1;
+    Quad p2;
+    Quad p3;
+    std::memcpy(&p0, content.data() + i, sizeof p0);
+    std::memcpy(&p1, content.data() + i + 1, sizeof p1);
+    std::memcpy(&p2, content.data() + i + 2, sizeof p2);
+    std::memcpy(&p3, content.data() + i + 3, sizeof p3);
+    Quad sh{p0[3], p1[3], p2[3], p3[3]};
+    std::memcpy(shape.data() + i, &sh, sizeof sh);
     Quad a = sh > edge ? fill : zero;
     if (clip) {
       a *= one < sh ? one : sh;
     }
-    for (std::size_t j = 0; j < 4; ++j) {
-      Quad p;
-      std::memcpy(&p, content.data() + i + j, sizeof p);
-      p[3] = a[j];
-      std::memcpy(body.data() + i + j, &p, sizeof p);
-    }
+    p0 = colour ? p0 : __builtin_shuffle(a, Lanes{0, 0, 0, 0});
+    p1 = colour ? p1 : __builtin_shuffle(a, Lanes{1, 1, 1, 1});
+    p2 = colour ? p2 : __builtin_shuffle(a, Lanes{2, 2, 2, 2});
+    p3 = colour ? p3 : __builtin_shuffle(a, Lanes{3, 3, 3, 3});
+    std::memcpy(body.data() + i, &p0, sizeof p0);
+    std::memcpy(body.data() + i + 1, &p1, sizeof p1);
+    std::memcpy(body.data() + i + 2, &p2, sizeof p2);
+    std::memcpy(body.data() + i + 3, &p3, sizeof p3);
   }
   for (; i < n; ++i) {
     const Rgba& p = content[i];
+    shape[i] = p[3];
     float a = inside(shape[i]) ? f : 0.0f;
     if (clip) {
       a *= std::min(shape[i], 1.0f);
@@ -837,7 +849,16 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   if (auto f = fit(shape, n); !f) {
     return f;
   }
-  if (adv.transparency_shapes && !maps.from_outline) {
+  Pixels& body = scratch->body;
+  if (auto f = fit(body, n); !f) {
+    return f;
+  }
+  // The shape is the content's own alpha and the body's alpha depends on nothing else: both are
+  // made in one sweep over the content (step 5 below).
+  const bool shape_body = adv.transparency_shapes && !maps.from_outline && part == nullptr;
+  if (shape_body) {
+    shape_and_body(content.pixels, plan.body_fill, plan.plain_body, shape, body);
+  } else if (adv.transparency_shapes && !maps.from_outline) {
     // The content's own coverage, whatever the map holds.
     if (part == nullptr) {
       for (std::size_t i = 0; i < n; ++i) {
@@ -865,10 +886,6 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   // written at the very end, so it still holds the old pixels there. At layer opacity 1 the
   // write-back keeps the new pixels, so a strip that covers exactly the backdrop's rows is worked
   // in the backdrop itself: nothing after the copy reads the old pixels.
-  Pixels& body = scratch->body;
-  if (auto f = fit(body, n); !f) {
-    return f;
-  }
   const bool in_place = plan.in_place && rect == backdrop.rect && backdrop.pixels.size() >= n;
   std::span<Rgba> outer;
   if (in_place) {
@@ -907,8 +924,8 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
   // clipped to the shape as step 19 does).
   float f = plan.body_fill;
   bool rel = plan.relative;
-  if (!rel) {
-    fixed_body(content.pixels, shape, f, plan.plain_body, body);
+  if (shape_body) {
+    // Made with the shape.
   } else if (plan.plain_body) {
     for (std::size_t i = 0; i < n; ++i) {
       const Rgba& p = content.pixels[i];
