@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "color/format.hpp"
 #include "color/sample.hpp"
@@ -143,6 +146,25 @@ inline void stream_fence() {
 #endif
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Streams n bytes (a multiple of 64) to a 32-byte aligned destination in 32-byte stores, on
+// processors that have them: fewer, wider stores fill each write-combining line sooner.
+__attribute__((target("avx2"))) inline void stream_wide(std::uint8_t* dst, const std::uint8_t* src,
+                                                        std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), a);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+  }
+}
+
+inline bool has_avx2() {
+  static const bool YES = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return YES;
+}
+#endif
+
 // Writes one row of a tile from consecutive segments, left to right, with streaming stores to a
 // 16-byte aligned row. Whole 16-byte blocks stream straight from each segment; the block where two
 // segments meet gathers in a small buffer and streams as soon as it is complete. Every cache line
@@ -168,6 +190,19 @@ class OrderedRowStream {
     }
     const std::size_t whole = n & ~std::size_t{15};
     std::size_t i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (whole >= 128 && has_avx2()) {
+      // Up to the next 32-byte boundary of the row in 16-byte blocks, then 64 bytes a step.
+      if (((reinterpret_cast<std::uintptr_t>(out_) + at_) & 31) != 0) {
+        stream_block(src);
+        i = 16;
+      }
+      const std::size_t wide = (whole - i) & ~std::size_t{63};
+      stream_wide(out_ + at_, src + i, wide);
+      at_ += wide;
+      i += wide;
+    }
+#endif
     for (; i + 64 <= whole; i += 64) {
       const __m128i a = load(src + i);
       const __m128i b = load(src + i + 16);
