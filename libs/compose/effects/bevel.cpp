@@ -241,7 +241,7 @@ raster::Result<Map> bevel_height(const Map& shape, const de::Bevel& bevel) {
   if (!done) {
     return std::unexpected(done.error());
   }
-  Map h{std::move(*values), shape.width, shape.height};
+  Map h{std::move(*values), shape.width, shape.height, {}};
   if (bevel.technique == de::BevelTechnique::ChiselSoft && g.paint == BevelPaint::Both) {
     if (auto blurred = blur::tent(h, g.soft_radius); !blurred) {
       return std::unexpected(blurred.error());
@@ -378,8 +378,8 @@ raster::Result<BevelMaps> bevel_maps(const Map& shape, const de::Bevel& bevel,
   if (!sh) {
     return std::unexpected(sh.error());
   }
-  return BevelMaps{{Map{std::move(*hl), shape.width, shape.height},
-                    Map{std::move(*sh), shape.width, shape.height}},
+  return BevelMaps{{Map{std::move(*hl), shape.width, shape.height, {}},
+                    Map{std::move(*sh), shape.width, shape.height, {}}},
                    g.paint};
 }
 

@@ -355,7 +355,7 @@ raster::Result<Map> dilate(const Map& map, float radius) {
     if (!copy) {
       return std::unexpected(copy.error());
     }
-    return Map{std::move(*copy), map.width, map.height};
+    return Map{std::move(*copy), map.width, map.height, {}};
   }
   auto field = distance::dist_outside_by(map, true);
   if (!field) {
@@ -375,7 +375,7 @@ raster::Result<Map> dilate(const Map& map, float radius) {
                                : std::max(value, std::clamp(radius + 0.5f - dist, 0.0f, 1.0f));
         }
       });
-  return Map{std::move(*field), map.width, map.height};
+  return Map{std::move(*field), map.width, map.height, {}};
 }
 
 float softer_glow_tail_width(float size) {

@@ -161,7 +161,7 @@ struct Pass {
     if (auto f = fit(out, n); !f) {
       return std::unexpected(f.error());
     }
-    maps.crop_into(m.values, rect, out);
+    maps.crop_into(m, rect, out);
     return &out;
   }
   PixelRegion region(std::span<Rgba> px) const { return {px, rect}; }

@@ -490,7 +490,7 @@ raster::Result<Map> local_coverage(const Map& map) {
           out[static_cast<std::size_t>(x)] = std::min(c / m, 1.0f);
         }
       });
-  return Map{std::move(*values), map.width, map.height};
+  return Map{std::move(*values), map.width, map.height, {}};
 }
 
 raster::Result<Chamfer> chamfer_from(Field start, std::size_t width, std::size_t height) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "base/parallel.hpp"
 #include "compose/effects/alloc.hpp"
@@ -20,7 +22,7 @@ raster::Result<Map> Map::try_new(std::size_t width, std::size_t height, float fi
   if (!values) {
     return std::unexpected(values.error());
   }
-  return Map{std::move(*values), width, height};
+  return Map{std::move(*values), width, height, {}};
 }
 
 raster::Result<Map> Map::try_unset(std::size_t width, std::size_t height) {
@@ -32,12 +34,12 @@ raster::Result<Map> Map::try_unset(std::size_t width, std::size_t height) {
   if (!values) {
     return std::unexpected(values.error());
   }
-  return Map{std::move(*values), width, height};
+  return Map{std::move(*values), width, height, {}};
 }
 
 Map Map::from_values(FloatPlane values, std::size_t width, std::size_t height) {
   assert(values.size() == width * height);
-  return Map{std::move(values), width, height};
+  return Map{std::move(values), width, height, {}};
 }
 
 raster::Result<Map> Map::shifted(float dx, float dy, float fill, bool invert) const {
@@ -158,12 +160,95 @@ void FxMaps::crop_into(std::span<const float> plane, const geom::Rect& rect,
   }
 }
 
+void Map::summarize() {
+  nonzero.clear();
+  if (is_empty() || values.size() != width * height) {
+    return;
+  }
+  std::size_t bw = (width + BLOCK_COLUMNS - 1) / BLOCK_COLUMNS;
+  std::size_t bh = (height + BLOCK_ROWS - 1) / BLOCK_ROWS;
+  std::vector<std::uint8_t> flags;
+  try {
+    flags.assign(bw * bh, 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const float* v = values.data();
+  std::size_t w = width;
+  std::size_t h = height;
+  base::parallel_rows(0, static_cast<std::int64_t>(bh), [&](std::int64_t b0, std::int64_t b1) {
+    for (auto by = static_cast<std::size_t>(b0); by < static_cast<std::size_t>(b1); ++by) {
+      std::uint8_t* row_flags = flags.data() + by * bw;
+      std::size_t y1 = std::min(h, (by + 1) * BLOCK_ROWS);
+      for (std::size_t y = by * BLOCK_ROWS; y < y1; ++y) {
+        const float* row = v + y * w;
+        for (std::size_t bx = 0; bx < bw; ++bx) {
+          // The bits are compared, not the values: -0 and NaN count as set, so that a block
+          // marked 0 is exactly a block of +0.
+          std::size_t x1 = std::min(w, (bx + 1) * BLOCK_COLUMNS);
+          std::uint32_t bits = 0;
+          for (std::size_t x = bx * BLOCK_COLUMNS; x < x1; ++x) {
+            std::uint32_t b = 0;
+            std::memcpy(&b, row + x, sizeof b);
+            bits |= b;
+          }
+          row_flags[bx] |= static_cast<std::uint8_t>(bits != 0);
+        }
+      }
+    }
+  });
+  nonzero = std::move(flags);
+}
+
+void FxMaps::crop_into(const Map& map, const geom::Rect& rect, std::span<float> out) const {
+  if (map.nonzero.empty() || map.width != width || map.height != height ||
+      map.values.size() != width * height) {
+    crop_into(map.values, rect, out);
+    return;
+  }
+  geom::Rect common = frame.intersect(rect);
+  if (common.is_empty()) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    return;
+  }
+  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
+    std::fill(out.begin(), out.end(), 0.0f);
+  }
+  constexpr std::size_t BC = Map::BLOCK_COLUMNS;
+  std::size_t bw = (width + BC - 1) / BC;
+  std::size_t rw = rect.width();
+  std::size_t cw = common.width();
+  auto mx0 = static_cast<std::size_t>(common.x0 - frame.x0);
+  for (std::int32_t y = common.y0; y < common.y1; ++y) {
+    auto my = static_cast<std::size_t>(y - frame.y0);
+    std::size_t dst =
+        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
+    if (dst + cw > out.size()) {
+      continue;
+    }
+    const float* src = map.values.data() + my * width;
+    const std::uint8_t* flags = map.nonzero.data() + (my / Map::BLOCK_ROWS) * bw;
+    float* o = out.data() + dst;
+    // Block by block along the row: a block of +0 is written without being read.
+    for (std::size_t x = mx0; x < mx0 + cw;) {
+      std::size_t b = x / BC;
+      std::size_t end = std::min(mx0 + cw, (b + 1) * BC);
+      if (flags[b] != 0) {
+        std::copy_n(src + x, end - x, o + (x - mx0));
+      } else {
+        std::fill_n(o + (x - mx0), end - x, 0.0f);
+      }
+      x = end;
+    }
+  }
+}
+
 raster::Result<Map> FxMaps::crop(std::span<const float> plane, const geom::Rect& rect) const {
   auto values = crop_vec(plane, rect);
   if (!values) {
     return std::unexpected(values.error());
   }
-  return Map{std::move(*values), rect.width(), rect.height()};
+  return Map{std::move(*values), rect.width(), rect.height(), {}};
 }
 
 std::size_t FxMaps::bytes() const {

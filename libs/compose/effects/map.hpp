@@ -32,6 +32,15 @@ struct Map {
   FloatPlane values;  // row-major, width x height
   std::size_t width = 0;
   std::size_t height = 0;
+  // Where the values may be other than +0: one byte per block of BLOCK_COLUMNS x BLOCK_ROWS
+  // values (row-major over the blocks), 0 when every value of the block is +0 bit for bit. Empty
+  // means unknown, and every value is read: only `summarize` fills it, and a change of the values
+  // through `map` drops it. Most maps reach only a little way from a shape's edge, so a render
+  // that draws them again skips reading most of them.
+  std::vector<std::uint8_t> nonzero;
+
+  static constexpr std::size_t BLOCK_COLUMNS = 64;
+  static constexpr std::size_t BLOCK_ROWS = 16;
 
   // A map of that size with every value `fill`, or an allocation error.
   static raster::Result<Map> try_new(std::size_t width, std::size_t height, float fill = 0.0f);
@@ -64,6 +73,7 @@ struct Map {
   // Every value v replaced by f(v), in place, in row bands on the worker pool.
   template <class F>
   Map& map(F&& f) {
+    nonzero.clear();
     float* v = values.data();
     std::size_t w = width;
     base::parallel_rows(0, static_cast<std::int64_t>(height),
@@ -77,6 +87,10 @@ struct Map {
   }
 
   bool is_empty() const { return width == 0 || height == 0; }
+
+  // Records where the values are other than +0, in row bands on the worker pool; without the
+  // memory for it the map stays unsummarized.
+  void summarize();
 };
 
 // Whether a shape value counts as inside the layer.
@@ -113,6 +127,8 @@ struct FxMaps {
   raster::Result<Map> crop(std::span<const float> plane, const geom::Rect& rect) const;
   // The same into `out`, which holds rect's width x height values.
   void crop_into(std::span<const float> plane, const geom::Rect& rect, std::span<float> out) const;
+  // The same for a map of the set, which reads no block its summary shows to be +0.
+  void crop_into(const Map& map, const geom::Rect& rect, std::span<float> out) const;
   // 4 x width x height x (1 + maps + present optional planes), saturating.
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.

@@ -92,7 +92,7 @@ raster::Result<Map> copy_of(const Map& map) {
   if (!values) {
     return std::unexpected(values.error());
   }
-  return Map{std::move(*values), map.width, map.height};
+  return Map{std::move(*values), map.width, map.height, {}};
 }
 
 // The softer outer glow's faint tail beyond its size: a smooth rise over the last `tw` pixels
@@ -323,6 +323,13 @@ raster::Result<FxMaps> build_from(const doc::Effects& effects, const Map& shape,
     out.shape = std::move(kept->values);
   }
   auto done = [&]() -> raster::Result<FxMaps> {
+    // The maps are drawn again on every render that reuses the set: each records once where it
+    // is 0, so that those renders need not read it there.
+    for (auto& list : out.maps) {
+      for (Map& m : list) {
+        m.summarize();
+      }
+    }
     if (take != nullptr) {
       out.shape = std::move(take->values);
       take->width = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -243,3 +245,76 @@ TEST(EffectMaps, StrokePlanesFollowTheOuterWidths) {
 }
 
 }  // namespace
+
+namespace ostrel_summary_tests {
+
+using namespace ostrel::compose::effects;
+using ostrel::geom::Rect;
+
+std::vector<std::uint32_t> bits_of(const std::vector<float>& v) {
+  std::vector<std::uint32_t> out(v.size());
+  std::memcpy(out.data(), v.data(), v.size() * sizeof(float));
+  return out;
+}
+
+// A 130 x 20 map at (10, 5): three block columns (the last 2 wide) and two block rows (the last 4
+// high). Cropping it with and without its summary must give the same bits, for crops inside the
+// map, over its edge and wholly outside it.
+TEST(MapSummary, CropsExactlyAsTheFullMap) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, float>> set;  // (index, value) over zeros
+    std::vector<std::uint8_t> flags;                 // the expected summary
+  };
+  const float NaN = std::nanf("");
+  const std::vector<Case> cases = {
+      {"all zero", {}, {0, 0, 0, 0, 0, 0}},
+      {"one value at a block's first corner", {{16 * 130 + 64, 0.25f}}, {0, 0, 0, 0, 1, 0}},
+      {"one value at a block's last corner", {{15 * 130 + 63, 1.0f}}, {1, 0, 0, 0, 0, 0}},
+      {"the last pixel", {{19 * 130 + 129, 0.5f}}, {0, 0, 0, 0, 0, 1}},
+      {"negative zero and NaN count", {{0, -0.0f}, {2 * 130 + 129, NaN}}, {1, 0, 1, 0, 0, 0}},
+  };
+  FxMaps fx;
+  fx.frame = Rect{10, 5, 140, 25};
+  fx.width = 130;
+  fx.height = 20;
+  const std::vector<Rect> crops = {Rect{10, 5, 140, 25},   Rect{70, 20, 80, 22},
+                                   Rect{0, 0, 150, 30},    Rect{73, 20, 140, 21},
+                                   Rect{139, 24, 141, 26}, Rect{200, 0, 210, 4}};
+  for (const Case& c : cases) {
+    std::vector<float> values(130 * 20, 0.0f);
+    for (auto [i, v] : c.set) {
+      values[i] = v;
+    }
+    Map plain = Map::from_values(values, 130, 20);
+    Map summed = plain;
+    summed.summarize();
+    EXPECT_EQ(summed.nonzero, c.flags) << c.what;
+    for (const Rect& r : crops) {
+      std::size_t n = std::size_t{r.width()} * r.height();
+      std::vector<float> want(n, 7.0f);
+      std::vector<float> got(n, 7.0f);
+      fx.crop_into(plain.values, r, want);
+      fx.crop_into(summed, r, got);
+      EXPECT_EQ(bits_of(got), bits_of(want)) << c.what << " at " << r.x0 << "," << r.y0;
+    }
+  }
+}
+
+// A changed or newly made map has no summary, and is then read everywhere.
+TEST(MapSummary, ChangedMapsAreReadEverywhere) {
+  Map m = Map::from_values(std::vector<float>(70 * 2, 0.0f), 70, 2);
+  m.summarize();
+  EXPECT_EQ(m.nonzero, (std::vector<std::uint8_t>{0, 0}));
+  m.map([](float) { return 0.5f; });
+  EXPECT_TRUE(m.nonzero.empty());
+  FxMaps fx;
+  fx.frame = Rect{0, 0, 70, 2};
+  fx.width = 70;
+  fx.height = 2;
+  std::vector<float> got(4, 0.0f);
+  fx.crop_into(m, Rect{62, 1, 66, 2}, got);
+  EXPECT_EQ(got, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+}  // namespace ostrel_summary_tests
