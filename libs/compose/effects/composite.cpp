@@ -372,7 +372,8 @@ raster::Result<> outside_strokes(const Pass& pass, const std::vector<const de::S
     if (d == nullptr) {
       continue;
     }
-    pass.maps.crop_into(*d, pass.rect, sc.map);
+    // The distances reach the coverage only through clamp(reach - d, 0, 1).
+    pass.maps.crop_within(*d, wo + 0.5f, pass.rect, sc.map);
     bool dissolve = s->common.blend == BlendMode::Dissolve;
     StrokeCoverage cov{
         sc.map.data(),  shape.data(),  body.data(), sc.acc.data(),     sc.cover.data(),
@@ -1084,7 +1085,16 @@ raster::Result<> draw_strip(Pass& pass, const Plan& plan, PixelRegion backdrop) 
     if (auto fm = fit(scratch->map, n); !fm) {
       return fm;
     }
-    maps.crop_into(*maps.inside, rect, scratch->map);
+    // Each stroke reads the distances only through clamp(reach - d, 0, 1): a block at or beyond
+    // the farthest reach gives them all coverage 0.
+    float reach = 0.0f;
+    for (const de::StrokeFx* s : strokes) {
+      float wi = stroke_inner(*s);
+      if (wi > 0.0f) {
+        reach = std::max(reach, wi + 0.5f);
+      }
+    }
+    maps.crop_within(*maps.inside, reach, rect, scratch->map);
     const Plane* d_in = &scratch->map;
     Plane& m = scratch->interior;
     for (std::size_t k = strokes.size(); k-- > 0;) {

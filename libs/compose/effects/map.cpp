@@ -243,6 +243,101 @@ void FxMaps::crop_into(const Map& map, const geom::Rect& rect, std::span<float> 
   }
 }
 
+void FxMaps::summarize_distances() {
+  floors.clear();
+  if (width == 0 || height == 0) {
+    return;
+  }
+  std::size_t bw = (width + Map::BLOCK_COLUMNS - 1) / Map::BLOCK_COLUMNS;
+  std::size_t bh = (height + Map::BLOCK_ROWS - 1) / Map::BLOCK_ROWS;
+  std::vector<PlaneFloors> made;
+  for (const auto* p :
+       {&inside, &outside, &outside_exact, &outline_outside, &outline_outside_exact}) {
+    if (!p->has_value() || (*p)->size() != width * height) {
+      continue;
+    }
+    try {
+      made.push_back({(*p)->data(), std::vector<float>(bw * bh)});
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  std::size_t w = width;
+  std::size_t h = height;
+  for (PlaneFloors& f : made) {
+    const float* v = f.of;
+    float* least = f.least.data();
+    base::parallel_rows(0, static_cast<std::int64_t>(bh), [&](std::int64_t b0, std::int64_t b1) {
+      for (auto by = static_cast<std::size_t>(b0); by < static_cast<std::size_t>(b1); ++by) {
+        std::size_t y1 = std::min(h, (by + 1) * Map::BLOCK_ROWS);
+        for (std::size_t bx = 0; bx < bw; ++bx) {
+          std::size_t x0 = bx * Map::BLOCK_COLUMNS;
+          std::size_t x1 = std::min(w, x0 + Map::BLOCK_COLUMNS);
+          float lo = std::numeric_limits<float>::infinity();
+          bool nan = false;
+          for (std::size_t y = by * Map::BLOCK_ROWS; y < y1; ++y) {
+            const float* row = v + y * w;
+            for (std::size_t x = x0; x < x1; ++x) {
+              float d = row[x];
+              nan = nan || std::isnan(d);
+              lo = d < lo ? d : lo;
+            }
+          }
+          // A NaN compares with no reach, so its block is always read.
+          least[by * bw + bx] = nan ? std::numeric_limits<float>::quiet_NaN() : lo;
+        }
+      }
+    });
+  }
+  floors = std::move(made);
+}
+
+void FxMaps::crop_within(const FloatPlane& plane, float reach, const geom::Rect& rect,
+                         std::span<float> out) const {
+  constexpr std::size_t BC = Map::BLOCK_COLUMNS;
+  std::size_t bw = (width + BC - 1) / BC;
+  std::size_t bh = (height + Map::BLOCK_ROWS - 1) / Map::BLOCK_ROWS;
+  const PlaneFloors* f = nullptr;
+  for (const PlaneFloors& c : floors) {
+    if (c.of == plane.data() && c.least.size() == bw * bh) {
+      f = &c;
+    }
+  }
+  geom::Rect common = frame.intersect(rect);
+  if (f == nullptr || !std::isfinite(reach) || plane.size() != width * height ||
+      common.is_empty()) {
+    crop_into(plane, rect, out);
+    return;
+  }
+  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
+    std::fill(out.begin(), out.end(), 0.0f);
+  }
+  std::size_t rw = rect.width();
+  std::size_t cw = common.width();
+  auto mx0 = static_cast<std::size_t>(common.x0 - frame.x0);
+  for (std::int32_t y = common.y0; y < common.y1; ++y) {
+    auto my = static_cast<std::size_t>(y - frame.y0);
+    std::size_t dst =
+        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
+    if (dst + cw > out.size()) {
+      continue;
+    }
+    const float* src = plane.data() + my * width;
+    const float* least = f->least.data() + (my / Map::BLOCK_ROWS) * bw;
+    float* o = out.data() + dst;
+    for (std::size_t x = mx0; x < mx0 + cw;) {
+      std::size_t b = x / BC;
+      std::size_t end = std::min(mx0 + cw, (b + 1) * BC);
+      if (least[b] >= reach) {
+        std::fill_n(o + (x - mx0), end - x, least[b]);
+      } else {
+        std::copy_n(src + x, end - x, o + (x - mx0));
+      }
+      x = end;
+    }
+  }
+}
+
 raster::Result<Map> FxMaps::crop(std::span<const float> plane, const geom::Rect& rect) const {
   auto values = crop_vec(plane, rect);
   if (!values) {

@@ -102,6 +102,15 @@ struct StrokeFrame {
   geom::Rect frame;
 };
 
+// The least value of each Map::BLOCK_COLUMNS x Map::BLOCK_ROWS block (row-major over the blocks)
+// of one distance plane, NaN for a block holding a NaN; `of` is the plane's memory, and the floors
+// count for no other plane. A stroke reaches only a few pixels from the shape, so a render that
+// draws it again skips the blocks that lie wholly beyond its reach.
+struct PlaneFloors {
+  const float* of = nullptr;
+  std::vector<float> least;
+};
+
 struct FxMaps {
   FloatPlane shape;  // the effect shape the maps were built from
   std::size_t width = 0;
@@ -116,6 +125,9 @@ struct FxMaps {
   std::optional<FloatPlane> outside_exact;  // exact distance outwards
   std::optional<FloatPlane> outline_outside;
   std::optional<FloatPlane> outline_outside_exact;
+  // Floors of the distance planes above, made by `summarize_distances`; empty means unknown, and
+  // every value is read. Whoever changes a plane's values in place clears them.
+  std::vector<PlaneFloors> floors;
   geom::Rect frame;
   bool from_outline = false;
   // Enabled effects (by index) whose maps could not be allocated: they are drawn without their
@@ -129,6 +141,14 @@ struct FxMaps {
   void crop_into(std::span<const float> plane, const geom::Rect& rect, std::span<float> out) const;
   // The same for a map of the set, which reads no block its summary shows to be +0.
   void crop_into(const Map& map, const geom::Rect& rect, std::span<float> out) const;
+  // The same for a distance plane read only through the coverage clamp(reach - d, 0, 1): a block
+  // whose floor is at or beyond `reach` (finite) is not read but written as its floor, which gives
+  // every pixel of it the same coverage 0 its own distance gives.
+  void crop_within(const FloatPlane& plane, float reach, const geom::Rect& rect,
+                   std::span<float> out) const;
+  // Records the floors of every present distance plane, in row bands on the worker pool; without
+  // the memory for them the planes stay unsummarized.
+  void summarize_distances();
   // 4 x width x height x (1 + maps + present optional planes), saturating.
   std::size_t bytes() const;
   // The frame recorded for a stroke of this outer width, compared exactly.

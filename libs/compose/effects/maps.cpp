@@ -330,6 +330,7 @@ raster::Result<FxMaps> build_from(const doc::Effects& effects, const Map& shape,
         m.summarize();
       }
     }
+    out.summarize_distances();
     if (take != nullptr) {
       out.shape = std::move(take->values);
       take->width = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "compose/effects/composite.hpp"
@@ -531,6 +532,80 @@ TEST(EffectPass, PatternOverlayAndGradientOverlayWithoutARender) {
   const float t[] = {0, 0.25f, 0.5f, 0.75f};
   for (std::size_t i = 0; i < 4; ++i) {
     expect_px(got[i], {t[i], t[i], t[i], 1}, "gradient overlay", i);
+  }
+}
+
+TEST(EffectPass, StrokeFloorsChangeNoBit) {
+  // A disc near the left of a 200 x 40 strip: the distance blocks right of it lie wholly beyond
+  // a 3 px stroke, the block holding the disc straddles its reach. Strokes drawn with the planes'
+  // block floors must equal, bit for bit, the same strokes drawn reading every distance, also
+  // where a plane holds a NaN in a block that would otherwise be skipped.
+  struct Case {
+    const char* what;
+    de::StrokePosition position;
+    float size;
+    std::ptrdiff_t nan_at;  // index into the outside (or inside) plane; -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"outside", de::StrokePosition::Outside, 3, -1},
+      {"centre", de::StrokePosition::Center, 6, -1},
+      {"inside", de::StrokePosition::Inside, 3, -1},
+      {"outside, NaN far off", de::StrokePosition::Outside, 3, 5 * 200 + 150},
+      {"inside, NaN in the disc", de::StrokePosition::Inside, 3, 20 * 200 + 30},
+  };
+  const std::size_t w = 200;
+  const std::size_t h = 40;
+  for (const Case& c : cases) {
+    Scene s;
+    s.rect = {-3, 2, -3 + static_cast<std::int32_t>(w), 2 + static_cast<std::int32_t>(h)};
+    s.content.resize(w * h);
+    std::vector<float> alpha(w * h);
+    for (std::size_t y = 0; y < h; ++y) {
+      for (std::size_t x = 0; x < w; ++x) {
+        float d = std::hypot(static_cast<float>(x) - 30.0f, static_cast<float>(y) - 20.0f);
+        alpha[y * w + x] = std::clamp(12.0f - d, 0.0f, 1.0f);
+        s.content[y * w + x] = {0.2f, 0.5f, 0.7f, alpha[y * w + x]};
+      }
+    }
+    de::StrokeFx stroke;
+    stroke.size = c.size;
+    stroke.position = c.position;
+    s.layer.effects.items = {de::make_effect<de::EffectKind::Stroke>(stroke)};
+    auto maps = composite::build_maps_prepared(s.layer, Map::from_values(alpha, w, h), s.rect, {});
+    ASSERT_TRUE(maps) << c.what;
+    const bool in = c.position == de::StrokePosition::Inside;
+    ASSERT_TRUE(in ? maps->inside.has_value() : maps->outside.has_value()) << c.what;
+    auto& plane = in ? *maps->inside : *maps->outside;
+    if (c.nan_at >= 0) {
+      plane[static_cast<std::size_t>(c.nan_at)] = std::nanf("");
+      maps->summarize_distances();
+    }
+    const PlaneFloors* floors = nullptr;
+    for (const PlaneFloors& f : maps->floors) {
+      floors = f.of == plane.data() ? &f : floors;
+    }
+    // Four block columns by three block rows; outside, the blocks right of the disc's lie beyond
+    // the reach, except the one holding the NaN.
+    ASSERT_NE(floors, nullptr) << c.what;
+    ASSERT_EQ(floors->least.size(), 12u) << c.what;
+    if (!in) {
+      EXPECT_LT(floors->least[0], 3.5f) << c.what;
+      EXPECT_GE(floors->least[1], 4.5f) << c.what;
+      EXPECT_EQ(std::isnan(floors->least[2]), c.nan_at >= 0) << c.what;
+    }
+    FxMaps plain = *maps;
+    plain.floors.clear();
+    std::vector<Rgba> back(w * h, Rgba{1.0f, 1.0f, 1.0f, 1.0f});
+    std::vector<Rgba> fast = back;
+    std::vector<Rgba> full = back;
+    ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                           {fast, s.rect}, *maps, s.rect,
+                                                           NO_PATTERNS, nullptr, SERVICES, 1));
+    ASSERT_TRUE(composite::composite_with_effects_prepared(s.layer, {s.content, s.rect},
+                                                           {full, s.rect}, plain, s.rect,
+                                                           NO_PATTERNS, nullptr, SERVICES, 1));
+    EXPECT_EQ(std::memcmp(fast.data(), full.data(), fast.size() * sizeof(Rgba)), 0) << c.what;
+    EXPECT_NE(std::memcmp(fast.data(), back.data(), fast.size() * sizeof(Rgba)), 0) << c.what;
   }
 }
 
