@@ -12,6 +12,41 @@
 #include "compose/effects/alloc.hpp"
 
 namespace ostrel::compose::effects {
+namespace {
+
+// The rows of frame ∩ common copied from a plane of `width` columns into `out` (rect's width x
+// height values, zero where rect leaves the frame), block by block along each row:
+// copy_block(b, block_row, src, dst, n) writes the n values of block column b of that row.
+template <class CopyBlock>
+void crop_by_blocks(const geom::Rect& frame, std::size_t width, const float* plane,
+                    const geom::Rect& rect, const geom::Rect& common, std::span<float> out,
+                    CopyBlock copy_block) {
+  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
+    std::fill(out.begin(), out.end(), 0.0f);
+  }
+  constexpr std::size_t BC = Map::BLOCK_COLUMNS;
+  std::size_t rw = rect.width();
+  std::size_t cw = common.width();
+  auto mx0 = static_cast<std::size_t>(common.x0 - frame.x0);
+  for (std::int32_t y = common.y0; y < common.y1; ++y) {
+    auto my = static_cast<std::size_t>(y - frame.y0);
+    std::size_t dst =
+        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
+    if (dst + cw > out.size()) {
+      continue;
+    }
+    const float* src = plane + my * width;
+    float* o = out.data() + dst;
+    for (std::size_t x = mx0; x < mx0 + cw;) {
+      std::size_t b = x / BC;
+      std::size_t end = std::min(mx0 + cw, (b + 1) * BC);
+      copy_block(b, my / Map::BLOCK_ROWS, src + x, o + (x - mx0), end - x);
+      x = end;
+    }
+  }
+}
+
+}  // namespace
 
 raster::Result<Map> Map::try_new(std::size_t width, std::size_t height, float fill) {
   std::size_t n = 0;
@@ -211,36 +246,17 @@ void FxMaps::crop_into(const Map& map, const geom::Rect& rect, std::span<float> 
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
-    std::fill(out.begin(), out.end(), 0.0f);
-  }
-  constexpr std::size_t BC = Map::BLOCK_COLUMNS;
-  std::size_t bw = (width + BC - 1) / BC;
-  std::size_t rw = rect.width();
-  std::size_t cw = common.width();
-  auto mx0 = static_cast<std::size_t>(common.x0 - frame.x0);
-  for (std::int32_t y = common.y0; y < common.y1; ++y) {
-    auto my = static_cast<std::size_t>(y - frame.y0);
-    std::size_t dst =
-        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
-    if (dst + cw > out.size()) {
-      continue;
-    }
-    const float* src = map.values.data() + my * width;
-    const std::uint8_t* flags = map.nonzero.data() + (my / Map::BLOCK_ROWS) * bw;
-    float* o = out.data() + dst;
-    // Block by block along the row: a block of +0 is written without being read.
-    for (std::size_t x = mx0; x < mx0 + cw;) {
-      std::size_t b = x / BC;
-      std::size_t end = std::min(mx0 + cw, (b + 1) * BC);
-      if (flags[b] != 0) {
-        std::copy_n(src + x, end - x, o + (x - mx0));
-      } else {
-        std::fill_n(o + (x - mx0), end - x, 0.0f);
-      }
-      x = end;
-    }
-  }
+  std::size_t bw = (width + Map::BLOCK_COLUMNS - 1) / Map::BLOCK_COLUMNS;
+  // A block of +0 is written without being read.
+  crop_by_blocks(
+      frame, width, map.values.data(), rect, common, out,
+      [&](std::size_t b, std::size_t block_row, const float* src, float* dst, std::size_t n) {
+        if (map.nonzero[block_row * bw + b] != 0) {
+          std::copy_n(src, n, dst);
+        } else {
+          std::fill_n(dst, n, 0.0f);
+        }
+      });
 }
 
 void FxMaps::summarize_distances() {
@@ -309,33 +325,16 @@ void FxMaps::crop_within(const FloatPlane& plane, float reach, const geom::Rect&
     crop_into(plane, rect, out);
     return;
   }
-  if (common != rect || out.size() != std::size_t{rect.width()} * rect.height()) {
-    std::fill(out.begin(), out.end(), 0.0f);
-  }
-  std::size_t rw = rect.width();
-  std::size_t cw = common.width();
-  auto mx0 = static_cast<std::size_t>(common.x0 - frame.x0);
-  for (std::int32_t y = common.y0; y < common.y1; ++y) {
-    auto my = static_cast<std::size_t>(y - frame.y0);
-    std::size_t dst =
-        static_cast<std::size_t>(y - rect.y0) * rw + static_cast<std::size_t>(common.x0 - rect.x0);
-    if (dst + cw > out.size()) {
-      continue;
-    }
-    const float* src = plane.data() + my * width;
-    const float* least = f->least.data() + (my / Map::BLOCK_ROWS) * bw;
-    float* o = out.data() + dst;
-    for (std::size_t x = mx0; x < mx0 + cw;) {
-      std::size_t b = x / BC;
-      std::size_t end = std::min(mx0 + cw, (b + 1) * BC);
-      if (least[b] >= reach) {
-        std::fill_n(o + (x - mx0), end - x, least[b]);
-      } else {
-        std::copy_n(src + x, end - x, o + (x - mx0));
-      }
-      x = end;
-    }
-  }
+  crop_by_blocks(
+      frame, width, plane.data(), rect, common, out,
+      [&](std::size_t b, std::size_t block_row, const float* src, float* dst, std::size_t n) {
+        float least = f->least[block_row * bw + b];
+        if (least >= reach) {
+          std::fill_n(dst, n, least);
+        } else {
+          std::copy_n(src, n, dst);
+        }
+      });
 }
 
 raster::Result<Map> FxMaps::crop(std::span<const float> plane, const geom::Rect& rect) const {

@@ -419,42 +419,31 @@ raster::Result<> bevel_field(const Map& map, IsSeed is_seed_value, Value value,
   }
   std::size_t w = map.width;
   const float* v = map.values.data();
+  // One finished row of squared distances and nearest seeds turned into field values; only the
+  // reach-limited transform marks pixels past its reach, and those take the far value.
+  float far = reach ? reach->far : 0.0f;
+  auto finish_row = [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
+    thread_local std::vector<float> row;
+    row.resize(w);
+    for (std::size_t x = 0; x < w; ++x) {
+      if (d[x] == detail::BEYOND) {
+        row[x] = far;
+        continue;
+      }
+      std::size_t i = r * w + x;
+      row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
+                                d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
+                                static_cast<std::int64_t>(nearest.column(x)),
+                                static_cast<std::int64_t>(nearest.row(x))});
+    }
+    sink(r, std::span<const float>(row));
+  };
   if (auto limit = reach ? detail::reach_limit(reach->distance) : std::nullopt) {
-    float far = reach->far;
-    detail::within(
-        v, map.width, map.height, *limit, is_seed_value,
-        [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
-          thread_local std::vector<float> row;
-          row.resize(w);
-          for (std::size_t x = 0; x < w; ++x) {
-            if (d[x] == detail::BEYOND) {
-              row[x] = far;
-              continue;
-            }
-            std::size_t i = r * w + x;
-            row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
-                                      d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
-                                      static_cast<std::int64_t>(nearest.column(x)),
-                                      static_cast<std::int64_t>(nearest.row(x))});
-          }
-          sink(r, std::span<const float>(row));
-        });
+    detail::within(v, map.width, map.height, *limit, is_seed_value, finish_row);
     return {};
   }
   auto done = detail::exact(
-      map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); },
-      [&](std::size_t r, const std::int64_t* d, const auto& nearest) {
-        thread_local std::vector<float> row;
-        row.resize(w);
-        for (std::size_t x = 0; x < w; ++x) {
-          std::size_t i = r * w + x;
-          row[x] = value(FieldPixel{i, static_cast<std::int64_t>(x), static_cast<std::int64_t>(r),
-                                    d[x] == 0, std::sqrt(static_cast<float>(d[x])), nearest(x),
-                                    static_cast<std::int64_t>(nearest.column(x)),
-                                    static_cast<std::int64_t>(nearest.row(x))});
-        }
-        sink(r, std::span<const float>(row));
-      });
+      map.width, map.height, [&](std::size_t i) { return is_seed_value(v[i]); }, finish_row);
   if (!done) {
     return std::unexpected(done.error());
   }
